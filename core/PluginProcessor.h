@@ -1,0 +1,81 @@
+#pragma once
+
+#include "MidiLearnManager.h"
+#include "StutterEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The processor a host instantiates: parameters, engine, MIDI learn, gains, meters and freeze. */
+class BNKelvaneAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    BNKelvaneAudioProcessor();
+    ~BNKelvaneAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Pushes the one parameter that changed to the engine or the global gains. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Pushes every parameter value to the engine and the global gains. */
+    void updateEngineFromParameters();
+
+    /** True while freeze is on. */
+    bool isFreezeEnabled() const noexcept { return freezeEnabled.load(); }
+
+    /** Switches freeze; switching on stores the current host time as the freeze start when it is known. */
+    void setFreezeEnabled (bool on);
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> freezeBuffer;
+
+public:
+    std::atomic<float> inputGainDb { 0.0f };
+    std::atomic<float> mixPercent { 100.0f };
+    std::atomic<float> outputGainDb { 0.0f };
+
+    StutterEngine stutterEngine;
+    MidiLearnManager midiLearnManager;
+
+    std::atomic<double> freezeStartSample { 0.0 };
+    std::atomic<bool> freezeStartKnown { false };
+    std::atomic<bool> freezeEnabled { false };
+
+    std::array<std::atomic<float>, 2> inputRms {};
+    std::array<std::atomic<float>, 2> outputRms {};
+
+private:
+    void pushParameter (int index, float value);
+    void publishBlockTime (bool known, double timeInSamples) noexcept;
+
+    // The time of the latest block, published for the message thread (a play head may only be read in processBlock).
+    std::atomic<double> lastBlockTimeInSamples { 0.0 };
+    std::atomic<bool> lastBlockTimeKnown { false };
+    std::atomic<double> preparedSampleRate { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BNKelvaneAudioProcessor)
+};
