@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 namespace
 {

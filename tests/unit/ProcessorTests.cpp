@@ -1,0 +1,160 @@
+#include "AllocationGuard.h"
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+float sine (int channel, int i) { return 0.5f * std::sin (0.01f * (float) i + (float) channel); }
+
+void expectScaledCopy (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& input, float gain,
+                       float tolerance = 1.0e-6f)
+{
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (actual.getSample (c, i), input.getSample (c, i) * gain, tolerance) << c << ":" << i;
+}
+} // namespace
+
+TEST (ProcessorIdentity, NameMidiAndPrograms)
+{
+    BNKelvaneAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Kelvane");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+}
+
+TEST (ProcessorBuses, AcceptsMatchingMonoOrStereoOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },         { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+    };
+    BNKelvaneAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorBlockRoad, GainsAndMixFollowTheDecibelRule)
+{
+    struct Case
+    {
+        float inputDb, mix, outputDb, expectedGain;
+    };
+    // With the transport stopped the engine passes audio through, so only the global stages act.
+    const Case cases[] = {
+        { 0, 100, 0, 1.0f },
+        { 6, 100, 0, 1.99526f },
+        { 0, 100, -6, 0.501187f },
+        { 6, 0, 6, 1.99526f * 1.99526f },
+        { -24, 50, 24, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.playHead.playing = false;
+        harness.set ("input", c.inputDb);
+        harness.set ("mix", c.mix);
+        harness.set ("output", c.outputDb);
+        const auto input = ProcessorHarness::makeSignal (2, 2048, sine);
+        auto audio = input;
+        harness.render (audio);
+        SCOPED_TRACE (juce::String (c.inputDb) + " dB / " + juce::String (c.mix) + " % / " + juce::String (c.outputDb));
+        expectScaledCopy (audio, input, c.expectedGain, 1.0e-5f);
+    }
+}
+
+TEST (ProcessorBlockRoad, GainAtOrBelowMinus100DecibelsIsSilence)
+{
+    ProcessorHarness harness;
+    harness.processor.inputGainDb.store (-100.0f);
+    auto audio = ProcessorHarness::makeSignal (2, 512, sine);
+    harness.render (audio);
+    EXPECT_EQ (audio.getMagnitude (0, 512), 0.0f);
+}
+
+TEST (ProcessorBlockRoad, MetersPublishTheRmsOfEachChannel)
+{
+    ProcessorHarness harness;
+    harness.playHead.playing = false;
+    harness.set ("output", -6.0f);
+    auto audio = ProcessorHarness::makeSignal (2, 512, [] (int c, int) { return c == 0 ? 0.5f : -0.25f; });
+    harness.render (audio);
+    EXPECT_NEAR (harness.processor.inputRms[0].load(), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (harness.processor.inputRms[1].load(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (harness.processor.outputRms[0].load(), 0.5f * 0.501187f, 1.0e-5f);
+    EXPECT_NEAR (harness.processor.outputRms[1].load(), 0.25f * 0.501187f, 1.0e-5f);
+}
+
+TEST (ProcessorBlockRoad, MonoLayoutWritesOnlyTheFirstMeter)
+{
+    ProcessorHarness harness (48000.0, 256, 1);
+    harness.processor.inputRms[1].store (0.75f);
+    auto audio = ProcessorHarness::makeSignal (1, 256, [] (int, int) { return 0.5f; });
+    harness.render (audio);
+    EXPECT_NEAR (harness.processor.inputRms[0].load(), 0.5f, 1.0e-6f);
+    EXPECT_EQ (harness.processor.inputRms[1].load(), 0.75f);
+}
+
+TEST (ProcessorBlockRoad, ProcessBlockAllocatesNothingAndTakesNoLock)
+{
+    ProcessorHarness harness;
+    auto audio = ProcessorHarness::makeSignal (2, 512, sine);
+    harness.render (audio); // first block may settle lazily built state
+
+    AllocationGuard guard;
+    for (bool playing : { true, false, true })
+    {
+        harness.playHead.playing = playing;
+        harness.render (audio);
+    }
+    harness.processor.setPlayHead (nullptr);
+    harness.render (audio);
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.locks(), 0u);
+}
+
+TEST (ProcessorFreeze, StartTimeComesFromTheLatestBlockNotThePlayHead)
+{
+    BNKelvaneAudioProcessor unprepared;
+    unprepared.setFreezeEnabled (true);
+    EXPECT_TRUE (unprepared.isFreezeEnabled());
+    EXPECT_FALSE (unprepared.freezeStartKnown.load()) << "no sample rate yet: nothing to store";
+
+    ProcessorHarness harness;
+    harness.processor.setFreezeEnabled (true);
+    EXPECT_FALSE (harness.processor.freezeStartKnown.load()) << "no block has told us the time yet";
+
+    harness.playHead.timeInSamples = 96000;
+    auto audio = ProcessorHarness::makeSignal (2, 512, sine);
+    harness.render (audio);
+    harness.processor.setFreezeEnabled (true);
+    EXPECT_TRUE (harness.processor.freezeStartKnown.load());
+    EXPECT_EQ (harness.processor.freezeStartSample.load(), 96000.0);
+
+    harness.processor.setFreezeEnabled (false);
+    EXPECT_FALSE (harness.processor.isFreezeEnabled());
+    EXPECT_FALSE (harness.processor.freezeStartKnown.load());
+}
