@@ -184,3 +184,14 @@ TEST_F (DescribeApply, FilteringKeepsTrimmedAssignmentLinesOnly)
     EXPECT_EQ (DescriptionEngine::filterSettingLines ("  a = 1 \r\nnoise\rb=2\n\n c=\n"), "a = 1\nb=2\nc=");
     EXPECT_EQ (DescriptionEngine::filterSettingLines ("no assignment here\n"), "");
 }
+
+TEST_F (DescribeApply, AppliedDescriptionReachesTheProcessorThroughItsParameterListener)
+{
+    engine.seed (3);
+    engine.applySettingsText (engine.generateSettingsText ("Subtle telephone"), processor->apvts);
+
+    const auto mix = valueOf ("mix");
+    EXPECT_GE (mix, 15.0f);
+    EXPECT_LE (mix, 40.0f);
+    EXPECT_EQ (processor->mixPercent.load(), mix);
+}
