@@ -1,0 +1,181 @@
+#include "PresetManager.h"
+
+#include "FactoryPresets.h"
+#include "PluginProcessor.h"
+#include "XmlSafety.h"
+
+namespace
+{
+const juce::Identifier presetNameProperty{"presetName"};
+const juce::Identifier presetIndexProperty{"presetIndex"};
+} // namespace
+
+PresetManager::PresetManager (BNKelvaneAudioProcessor& processorToUse) : processor (processorToUse)
+{
+    refreshFactoryPresets();
+    presetFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (folderName);
+    if (!presetFolder.exists())
+        presetFolder.createDirectory(); // a folder that cannot be made only leaves the chooser elsewhere
+}
+
+void PresetManager::refreshFactoryPresets()
+{
+    factoryPresets.clear();
+    factoryPresets.reserve ((size_t)numFactoryPresets);
+    const auto* table = getFactoryPresetTable();
+    for (int i = 0; i < numFactoryPresets; ++i)
+        factoryPresets.push_back ({juce::String::fromUTF8 (table[i].name), table[i].xmlText, table[i].xmlSize});
+}
+
+juce::StringArray PresetManager::getFactoryPresetNames() const
+{
+    juce::StringArray names;
+    for (const auto& preset : factoryPresets)
+        names.add (preset.name);
+    return names;
+}
+
+bool PresetManager::isValidPresetXml (const juce::XmlElement& element) const
+{
+    return element.getTagName().equalsIgnoreCase (processor.apvts.state.getType().toString());
+}
+
+void PresetManager::applyPresetXml (std::unique_ptr<juce::XmlElement> element)
+{
+    if (element == nullptr)
+        return;
+    if (auto tree = juce::ValueTree::fromXml (*element); tree.isValid())
+        processor.apvts.replaceState (tree);
+}
+
+void PresetManager::loadFactoryPreset (int index)
+{
+    if (!juce::isPositiveAndBelow (index, (int)factoryPresets.size()))
+        return;
+
+    const auto& preset = factoryPresets[(size_t)index];
+    auto xml = parseUntrustedXml (preset.xmlData, preset.xmlSize);
+    if (xml == nullptr || !isValidPresetXml (*xml))
+        return;
+
+    applyPresetXml (std::move (xml));
+    setCurrentPresetName (preset.name);
+    currentIndex = index;
+    setPresetIndexProperty (index);
+    reportPresetIndexToHost (index);
+}
+
+void PresetManager::loadPresetFile (const juce::File& file)
+{
+    if (!file.getFileName().endsWithIgnoreCase (extension) || !file.existsAsFile())
+        return;
+
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes) || bytes.getSize() > (size_t)std::numeric_limits<int>::max())
+        return;
+
+    auto xml = parseUntrustedXml (static_cast<const char*> (bytes.getData()), (int)bytes.getSize());
+    if (xml == nullptr || !isValidPresetXml (*xml))
+        return;
+
+    applyPresetXml (std::move (xml));
+    setCurrentPresetName (file.getFileNameWithoutExtension());
+    currentIndex = -1;
+    setPresetIndexProperty (-1);
+    setPresetFolderFromFile (file);
+    reportPresetIndexToHost (-1);
+}
+
+void PresetManager::savePresetFile (const juce::File& file)
+{
+    const auto xml = copyProcessorState().createXml();
+    if (xml == nullptr)
+        return;
+
+    const auto target = file.getFileName().endsWithIgnoreCase (extension) ? file : file.withFileExtension (extension);
+    if (!xml->writeTo (target))
+        return;
+
+    setCurrentPresetName (target.getFileNameWithoutExtension());
+    currentIndex = -1;
+    setPresetIndexProperty (-1);
+    setPresetFolderFromFile (target);
+}
+
+void PresetManager::selectDefaultPreset()
+{
+    // Swapping in a copy of the current state keeps every value, so no parameter changes.
+    processor.apvts.replaceState (copyProcessorState());
+    setCurrentPresetName ("Default");
+    currentIndex = -1;
+    setPresetIndexProperty (-1);
+}
+
+void PresetManager::loadNextPreset()
+{
+    const int count = (int)factoryPresets.size();
+    if (currentIndex == -1)
+    {
+        if (count > 0)
+            loadFactoryPreset (0);
+    }
+    else if (currentIndex < count - 1)
+        loadFactoryPreset (currentIndex + 1);
+    else
+        selectDefaultPreset();
+}
+
+void PresetManager::loadPreviousPreset()
+{
+    if (currentIndex < 1)
+        selectDefaultPreset();
+    else
+        loadFactoryPreset (currentIndex - 1);
+}
+
+void PresetManager::restoreFromState (int fallbackIndex)
+{
+    const auto name = processor.apvts.state.getProperty (presetNameProperty).toString();
+    if (name.isNotEmpty())
+    {
+        currentName = name;
+        currentIndex = -1;
+        for (size_t i = 0; i < factoryPresets.size(); ++i)
+        {
+            if (factoryPresets[i].name == name)
+            {
+                currentIndex = (int)i;
+                break;
+            }
+        }
+    }
+    else if (juce::isPositiveAndBelow (fallbackIndex, (int)factoryPresets.size()))
+    {
+        currentIndex = fallbackIndex;
+        currentName = factoryPresets[(size_t)fallbackIndex].name;
+    }
+    else
+    {
+        currentIndex = -1;
+    }
+}
+
+void PresetManager::setCurrentPresetName (const juce::String& name)
+{
+    currentName = name;
+    if (processor.apvts.state.isValid())
+        processor.apvts.state.setProperty (presetNameProperty, name, nullptr);
+}
+
+void PresetManager::setPresetIndexProperty (int index)
+{
+    processor.apvts.state.setProperty (presetIndexProperty, index, nullptr);
+}
+
+juce::ValueTree PresetManager::copyProcessorState() { return processor.apvts.copyState(); }
+
+void PresetManager::reportPresetIndexToHost (int index)
+{
+    if (auto* parameter = processor.apvts.getParameter ("currentPresetIndex"))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float)index));
+}
