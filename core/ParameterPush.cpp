@@ -1,20 +1,147 @@
-#include "PluginProcessor.h"
+#include "ParameterPush.h"
 
 #include "ParameterTable.h"
+#include "PluginProcessor.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace
+{
+// The parameters each module's activation watches: its first control, mix, input and output (start values only).
+const std::array<std::initializer_list<int>, numFxModules> watchedParameters{{
+    {ParamIndex::gateThreshold, ParamIndex::gateMix, ParamIndex::gateAttack, ParamIndex::gateRelease,
+     ParamIndex::gateInput, ParamIndex::gateOutput},
+    {ParamIndex::sidechainVol, ParamIndex::sidechainMix, ParamIndex::sidechainInput, ParamIndex::sidechainOutput},
+    {ParamIndex::fadeVol, ParamIndex::fadeMix, ParamIndex::fadeInput, ParamIndex::fadeOutput},
+    {ParamIndex::lopassFreq, ParamIndex::lopassMix, ParamIndex::lopassQ, ParamIndex::lopassInput,
+     ParamIndex::lopassOutput},
+    {ParamIndex::hipassFreq, ParamIndex::hipassMix, ParamIndex::hipassQ, ParamIndex::hipassInput,
+     ParamIndex::hipassOutput},
+    {ParamIndex::telephonePeak, ParamIndex::telephoneMix, ParamIndex::telephoneInput, ParamIndex::telephoneOutput},
+    {ParamIndex::saturationDrive, ParamIndex::saturationMix, ParamIndex::saturationInput, ParamIndex::saturationOutput},
+    {ParamIndex::distortionDrive, ParamIndex::distortionMix, ParamIndex::distortionInput, ParamIndex::distortionOutput},
+    {ParamIndex::exciterFreq, ParamIndex::exciterMix, ParamIndex::exciterInput, ParamIndex::exciterOutput},
+    {ParamIndex::bitcrusherBit, ParamIndex::bitcrusherMix, ParamIndex::bitcrusherInput, ParamIndex::bitcrusherOutput},
+    {ParamIndex::lofiDegrade, ParamIndex::lofiMix, ParamIndex::lofiInput, ParamIndex::lofiOutput},
+    {ParamIndex::vinylAge, ParamIndex::vinylMix, ParamIndex::vinylInput, ParamIndex::vinylOutput},
+    {ParamIndex::vibratoRate, ParamIndex::vibratoMix, ParamIndex::vibratoInput, ParamIndex::vibratoOutput},
+    {ParamIndex::tremoloSpeed, ParamIndex::tremoloMix, ParamIndex::tremoloInput, ParamIndex::tremoloOutput},
+    {ParamIndex::tapesimWow, ParamIndex::tapesimMix, ParamIndex::tapesimInput, ParamIndex::tapesimOutput},
+    {ParamIndex::chorusDepth, ParamIndex::chorusMix, ParamIndex::chorusInput, ParamIndex::chorusOutput},
+    {ParamIndex::flangerDepth, ParamIndex::flangerMix, ParamIndex::flangerInput, ParamIndex::flangerOutput},
+    {ParamIndex::phaserDepth, ParamIndex::phaserMix, ParamIndex::phaserInput, ParamIndex::phaserOutput},
+    {ParamIndex::deesserFreq, ParamIndex::deesserMix, ParamIndex::deesserInput, ParamIndex::deesserOutput},
+    {ParamIndex::delayTime, ParamIndex::delayMix, ParamIndex::delayInput, ParamIndex::delayOutput},
+    {ParamIndex::reverbTail, ParamIndex::reverbMix, ParamIndex::reverbInput, ParamIndex::reverbOutput},
+    {ParamIndex::spreadWidth, ParamIndex::spreadMix, ParamIndex::spreadInput, ParamIndex::spreadOutput},
+    {ParamIndex::compressorThreshold, ParamIndex::compressorMix, ParamIndex::compressorInput,
+     ParamIndex::compressorOutput},
+    {ParamIndex::limiterThreshold, ParamIndex::limiterMix, ParamIndex::limiterInput, ParamIndex::limiterOutput},
+}};
+
+std::array<EngineSetter, numParameters> makeEngineSetters()
+{
+    std::array<EngineSetter, numParameters> setters{};
+#define KELVANE_PAIR_SWEPT(id, Name, ...)                                                                              \
+    setters[ParamIndex::id] = &StutterEngine::set##Name;                                                               \
+    setters[ParamIndex::id##Range] = &StutterEngine::set##Name##Range;
+#define KELVANE_PAIR_ONE(id, Name, ...) setters[ParamIndex::id] = &StutterEngine::set##Name;
+    KELVANE_ENGINE_SETTERS (KELVANE_PAIR_SWEPT, KELVANE_PAIR_ONE, KELVANE_PAIR_ONE, KELVANE_PAIR_ONE)
+#undef KELVANE_PAIR_SWEPT
+#undef KELVANE_PAIR_ONE
+    return setters;
+}
+
+// Built when the module loads, so no push ever builds it on the audio thread.
+const std::array<EngineSetter, numParameters> engineSetters = makeEngineSetters();
+
+const juce::String& idOf (int index) { return ParameterIdStrings::id (index); }
+} // namespace
+
+EngineParameterBinding makeEngineParameterBinding (juce::AudioProcessorValueTreeState& state)
+{
+    EngineParameterBinding binding;
+    binding.stutter = {state.getRawParameterValue (idOf (ParamIndex::stutterSync)),
+                       state.getRawParameterValue (idOf (ParamIndex::stutterTimeFree)),
+                       state.getRawParameterValue (idOf (ParamIndex::stutterTimeBpm))};
+    binding.refresh = {state.getRawParameterValue (idOf (ParamIndex::refreshSync)),
+                       state.getRawParameterValue (idOf (ParamIndex::refreshTimeFree)),
+                       state.getRawParameterValue (idOf (ParamIndex::refreshTimeBpm))};
+
+    for (size_t module = 0; module < watchedParameters.size(); ++module)
+    {
+        int count = 0;
+        for (int index : watchedParameters[module])
+            binding.watched[module][(size_t)count++] = state.getParameter (idOf (index));
+        binding.watchedCount[module] = count;
+    }
+    return binding;
+}
+
+EngineSetter engineSetterFor (int parameterIndex) noexcept
+{
+    return parameterIndex >= 0 && parameterIndex < numParameters ? engineSetters[(size_t)parameterIndex] : nullptr;
+}
+
+void pushParameterToEngine (StutterEngine& engine, int parameterIndex, float value)
+{
+    if (const auto setter = engineSetterFor (parameterIndex))
+    {
+        (engine.*setter) (value);
+        return;
+    }
+
+    auto& m = engine.modules;
+    switch (parameterIndex)
+    {
+        case ParamIndex::gateFollow:
+            m.gate.frame.follow.set (value);
+            break;
+        case ParamIndex::fadeFollow:
+            m.fade.frame.follow.set (value);
+            break;
+        case ParamIndex::lopassFollow:
+            m.lopass.frame.follow.set (value);
+            break;
+        case ParamIndex::hipassFollow:
+            m.hipass.frame.follow.set (value);
+            break;
+        case ParamIndex::telephoneFollow:
+            m.telephone.frame.follow.set (value);
+            break;
+        case ParamIndex::sidechainFollow:
+            if (!std::isnan (value))
+                m.sidechain.setFollow (static_cast<int> (juce::jlimit (-1.0f, 3.0f, std::trunc (value))));
+            break;
+        default:
+            break;
+    }
+}
 
 void BNKelvaneAudioProcessor::pushParameter (int index, float value)
 {
     switch (index)
     {
-        case ParamIndex::input: inputGainDb.store (value); break;
-        case ParamIndex::mix: mixPercent.store (value); break;
-        case ParamIndex::output: outputGainDb.store (value); break;
-        default: break;
+        case ParamIndex::input:
+            inputGainDb.store (value);
+            break;
+        case ParamIndex::mix:
+            mixPercent.store (value);
+            break;
+        case ParamIndex::output:
+            outputGainDb.store (value);
+            break;
+        default:
+            pushParameterToEngine (stutterEngine, index, value);
+            break;
     }
 }
 
 void BNKelvaneAudioProcessor::updateEngineFromParameters()
 {
-    for (int index : { ParamIndex::input, ParamIndex::mix, ParamIndex::output })
-        pushParameter (index, apvts.getRawParameterValue (ParameterIdStrings::id (index))->load());
+    for (int index = ParamIndex::gateFollow; index < numParameters; ++index)
+        pushParameter (index, apvts.getRawParameterValue (idOf (index))->load());
+    for (int index : {ParamIndex::input, ParamIndex::mix, ParamIndex::output})
+        pushParameter (index, apvts.getRawParameterValue (idOf (index))->load());
 }

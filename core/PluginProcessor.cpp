@@ -41,7 +41,7 @@ BNKelvaneAudioProcessor::BNKelvaneAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      stutterEngine (apvts),
+      stutterEngine (makeEngineParameterBinding (apvts)),
       midiLearnManager (apvts)
 {
     forEachListenedParameter ([this] (const juce::String& id) { apvts.addParameterListener (id, this); });

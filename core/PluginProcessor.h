@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiLearnManager.h"
+#include "ParameterPush.h"
 #include "StutterEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,6 +60,7 @@ public:
     std::atomic<float> outputGainDb { 0.0f };
 
     StutterEngine stutterEngine;
+    PendingActivationTimer pendingActivationTimer { stutterEngine };
     MidiLearnManager midiLearnManager;
 
     std::atomic<double> freezeStartSample { 0.0 };

@@ -1,24 +1,133 @@
 #pragma once
 
+#include "EngineParameterBinding.h"
+#include "EngineSetterList.h"
+#include "FxModuleSet.h"
+#include "ProgressDelay.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-/** The audio engine: capture-and-repeat and the effect chain. Passes audio through for now. */
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+/**
+    The audio engine: captures a slice at the start of every refresh cycle, repeats it to the cycle's end, and
+    runs every sample through the effect chain (modules 0..22 per sample, then the limiter over the block).
+
+    Threads: process() runs on the audio thread; prepare() on the host thread that prepares the processor; the
+    setters on whichever thread changed a parameter; activatePendingModules() on the message thread.
+*/
 class StutterEngine
 {
 public:
-    /** Builds the engine over the processor's parameter tree. */
-    explicit StutterEngine (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+    /** Builds the engine over the parameter values the processor binds to it. */
+    explicit StutterEngine (const EngineParameterBinding& parameterBinding);
 
-    /** Sizes buffers and module state for the given sample rate, block size and channels. */
-    void prepare (const juce::dsp::ProcessSpec&) {}
+    /** Sizes the capture buffer, computes the cycle lengths and sets up the modules; a spec without a positive
+        sample rate or without channels leaves the engine unprepared, passing audio through. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Processes one block in place at the host tempo, passing it through while the transport is stopped. */
-    void process (juce::AudioBuffer<float>&, float /*bpm*/, bool /*playing*/) noexcept {}
+    /** Processes one block in place at the host tempo; passes it through while the transport is stopped. */
+    void process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
 
-    /** Latency the engine adds, in samples. */
-    int getLatencySamples() const noexcept { return 0; }
+    /** The limiter's look-ahead while the limiter is active, else 0. */
+    int getLatencySamples() const noexcept;
+
+    /** Progress 0..1 of the current stutter slice, undelayed. */
+    float getStutterProgress() const noexcept;
+    /** Progress 0..1 of the current refresh cycle, undelayed. */
+    float getRefreshProgress() const noexcept;
+
+    /** Length of the stutter slice in samples. */
+    int getStutterLength() const noexcept { return stutterLength; }
+    /** Length of the refresh cycle in samples. */
+    int getRefreshLength() const noexcept { return refreshLength; }
+    /** Length of the slice-edge and end-of-cycle fades in samples. */
+    int getFadeLength() const noexcept { return fadeLength; }
+    /** Samples per channel the capture buffer holds. */
+    int getCaptureCapacity() const noexcept { return captureBuffer.getNumSamples(); }
+    /** True once prepared with a positive sample rate and at least one channel. */
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** Runs modules 0..22 on one sample of one channel, each while its activity flag is set. */
+    float processEffectChain (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                              int refreshLength, float bpm, bool playing, int sampleIndex) noexcept;
+    /** Resets every active module. */
+    void resetModules() noexcept;
+
+    /** True while the module runs. */
+    bool isModuleActive (FxModuleId id) const noexcept { return (activityMask.load() & bit (id)) != 0; }
+    /** True while every parameter the module's activation watches is within 0.001 of its default. */
+    bool isModuleAtDefault (FxModuleId id) const noexcept;
+    /** Prepares and switches on the modules that threads other than the message thread asked for. */
+    void activatePendingModules();
+
+    // One setter per module parameter, named after it (see EngineSetterList.h). Each runs the module's activation
+    // check and stores the value clamped to the module's limits; NaN is ignored.
+#define KELVANE_DECLARE_SWEPT(id, Name, module, control)                                                               \
+    void set##Name (float value);                                                                                      \
+    void set##Name##Range (float value);
+#define KELVANE_DECLARE_ONE(id, Name, ...) void set##Name (float value);
+    KELVANE_ENGINE_SETTERS (KELVANE_DECLARE_SWEPT, KELVANE_DECLARE_ONE, KELVANE_DECLARE_ONE, KELVANE_DECLARE_ONE)
+#undef KELVANE_DECLARE_SWEPT
+#undef KELVANE_DECLARE_ONE
+
+    /** The effect modules, in chain order. */
+    FxModuleSet modules;
+
+    /** Stutter progress delayed by the latency, for the editor. */
+    std::atomic<float> stutterProgressDisplay{0.0f};
+    /** Refresh progress delayed by the latency, for the editor. */
+    std::atomic<float> refreshProgressDisplay{0.0f};
 
 private:
-    [[maybe_unused]] juce::AudioProcessorValueTreeState& apvts;
+    static constexpr std::uint32_t bit (FxModuleId id) noexcept { return 1u << static_cast<int> (id); }
+
+    void updateStutterLength() noexcept;
+    void updateRefreshLength() noexcept;
+    int computeCycleLength (const EngineParameterBinding::CycleSettings& settings) const noexcept;
+    void updateLatencyCompensation() noexcept;
+    void restartCycle() noexcept;
+    void publishProgress (float stutter, float refresh) noexcept;
+
+    void prepareModules();
+    void prepareModule (FxModuleId id, const juce::dsp::ProcessSpec& spec);
+    juce::dsp::ProcessSpec moduleSpec() const noexcept;
+    void updateModuleActivation (FxModuleId id);
+    void activateModule (FxModuleId id);
+    bool isMessageThread() const noexcept;
+    float runEffectChain (std::uint32_t mask, float x, int channel, int stutterPos, int stutterLen, int refreshPosition,
+                          int refreshLen, float bpm, bool playing, int sampleIndex) noexcept;
+
+    const EngineParameterBinding binding;
+
+    // Modules running, one bit per FxModuleId; bits are set after the module is prepared and cleared only by prepare.
+    std::atomic<std::uint32_t> activityMask{0};
+    // Modules that a thread other than the message thread found off their defaults, waiting for the message thread.
+    std::atomic<std::uint32_t> pendingActivations{0};
+    std::atomic<juce::Thread::ThreadID> messageThreadId{nullptr};
+    std::mutex modulePreparationLock; // prepare and message-thread activation never prepare a module at once
+
+    float sampleRate = 44100.0f;
+    int blockSize = 0;
+    int numChannels = 0;
+    bool prepared = false;
+    float lastBpm = 120.0f;
+
+    juce::AudioBuffer<float> captureBuffer;
+    int stutterLength = 0;
+    int writePos = 0;
+    int readPos = 0;
+    int refreshLength = 0;
+    int refreshPos = 0;
+    bool recording = true;
+    bool wasPlaying = false;
+    bool restartPending = false;
+    int lastLatency = -1;
+    int fadeLength = 0;
+    ProgressDelay progressDelay;
+
+    JUCE_DECLARE_NON_COPYABLE (StutterEngine)
 };

@@ -1,0 +1,91 @@
+#include "StutterEngine.h"
+
+float StutterEngine::processEffectChain (float x, int channel, int stutterPos, int stutterLen, int refreshPosition,
+                                         int refreshLen, float bpm, bool playing, int sampleIndex) noexcept
+{
+    constexpr std::uint32_t chainMask = bit (FxModuleId::limiter) - 1u;
+    const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & chainMask;
+    return mask == 0 ? x
+                     : runEffectChain (mask, x, channel, stutterPos, stutterLen, refreshPosition, refreshLen, bpm,
+                                       playing, sampleIndex);
+}
+
+float StutterEngine::runEffectChain (std::uint32_t mask, float x, int channel, int stutterPos, int stutterLen,
+                                     int refreshPosition, int refreshLen, float bpm, bool playing,
+                                     int sampleIndex) noexcept
+{
+    auto& m = modules;
+    float v = x;
+    const auto on = [mask] (FxModuleId id) { return (mask & bit (id)) != 0; };
+#define KELVANE_CHAIN_STEP(module, ...)                                                                                \
+    if (on (FxModuleId::module))                                                                                       \
+        v = m.module.processSample (v, channel, stutterPos, stutterLen, refreshPosition, refreshLen, ##__VA_ARGS__);
+
+    KELVANE_CHAIN_STEP (gate)
+    if (on (FxModuleId::sidechain))
+        v = m.sidechain.processSample (v, stutterPos, stutterLen, refreshPosition, refreshLen, playing, stutterLen,
+                                       refreshLen);
+    if (on (FxModuleId::fade))
+        v = m.fade.processSample (v, stutterPos, stutterLen, refreshPosition, refreshLen);
+    KELVANE_CHAIN_STEP (lopass)
+    KELVANE_CHAIN_STEP (hipass)
+    KELVANE_CHAIN_STEP (telephone)
+    KELVANE_CHAIN_STEP (saturation)
+    KELVANE_CHAIN_STEP (distortion)
+    KELVANE_CHAIN_STEP (exciter)
+    KELVANE_CHAIN_STEP (bitcrusher)
+    KELVANE_CHAIN_STEP (lofi)
+    KELVANE_CHAIN_STEP (vinyl, sampleIndex)
+    KELVANE_CHAIN_STEP (vibrato)
+    KELVANE_CHAIN_STEP (tremolo)
+    KELVANE_CHAIN_STEP (tapesim)
+    KELVANE_CHAIN_STEP (chorus)
+    KELVANE_CHAIN_STEP (flanger)
+    KELVANE_CHAIN_STEP (phaser)
+    KELVANE_CHAIN_STEP (deesser)
+    KELVANE_CHAIN_STEP (delay, bpm)
+    KELVANE_CHAIN_STEP (reverb)
+    KELVANE_CHAIN_STEP (spread)
+    KELVANE_CHAIN_STEP (compressor)
+#undef KELVANE_CHAIN_STEP
+    return v;
+}
+
+void StutterEngine::resetModules() noexcept
+{
+    const std::uint32_t mask = activityMask.load (std::memory_order_acquire);
+    for (int index = 0; index < numFxModules; ++index)
+    {
+        const auto id = static_cast<FxModuleId> (index);
+        if ((mask & bit (id)) != 0)
+            modules.visit (id, [] (auto& module) { module.reset(); });
+    }
+}
+
+juce::dsp::ProcessSpec StutterEngine::moduleSpec() const noexcept
+{
+    return {static_cast<double> (sampleRate), static_cast<juce::uint32> (blockSize),
+            static_cast<juce::uint32> (numChannels)};
+}
+
+void StutterEngine::prepareModule (FxModuleId id, const juce::dsp::ProcessSpec& spec)
+{
+    modules.visit (id, [&spec] (auto& module) { module.prepare (spec); });
+}
+
+void StutterEngine::prepareModules()
+{
+    std::lock_guard<std::mutex> lock (modulePreparationLock);
+
+    // The only place a module is switched off: whatever is back at its defaults stops running here.
+    std::uint32_t mask = 0;
+    for (int index = 0; index < numFxModules; ++index)
+        if (!isModuleAtDefault (static_cast<FxModuleId> (index)))
+            mask |= bit (static_cast<FxModuleId> (index));
+    activityMask.store (mask);
+
+    const auto spec = moduleSpec();
+    for (int index = 0; index < numFxModules; ++index)
+        if ((mask & bit (static_cast<FxModuleId> (index))) != 0)
+            prepareModule (static_cast<FxModuleId> (index), spec);
+}

@@ -1,0 +1,260 @@
+#include "StutterEngine.h"
+
+#include "NoteDivisions.h"
+#include "SegmentFades.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double captureSeconds = 12.0;
+constexpr double displayDelaySeconds = 2.0;
+constexpr double fadeSeconds = 0.015;
+
+float readSetting (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+}
+
+// A float sample count truncated toward zero and kept inside int's range.
+int toSampleCount (float samples) noexcept
+{
+    constexpr float largest = static_cast<float> (std::numeric_limits<int>::max() / 2);
+    return samples > 0.0f ? static_cast<int> (std::min (samples, largest)) : 0;
+}
+} // namespace
+
+StutterEngine::StutterEngine (const EngineParameterBinding& parameterBinding) : binding (parameterBinding)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadId.store (juce::Thread::getCurrentThreadId());
+}
+
+void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    blockSize = static_cast<int> (spec.maximumBlockSize);
+    numChannels = static_cast<int> (spec.numChannels);
+    prepared = sampleRate > 0.0f && numChannels > 0;
+    wasPlaying = false;
+    restartPending = false;
+    pendingActivations.store (0);
+    stutterProgressDisplay.store (0.0f);
+    refreshProgressDisplay.store (0.0f);
+
+    if (!prepared)
+    {
+        // Without a rate or channels there is nothing to size a capture buffer for: pass audio through.
+        std::lock_guard<std::mutex> lock (modulePreparationLock);
+        activityMask.store (0);
+        lastLatency = 0;
+        return;
+    }
+
+    const auto capacity = static_cast<int> (std::trunc (static_cast<double> (sampleRate) * captureSeconds));
+    if (captureBuffer.getNumSamples() != capacity || captureBuffer.getNumChannels() != numChannels)
+        captureBuffer.setSize (numChannels, capacity);
+    captureBuffer.clear();
+
+    progressDelay.prepare (static_cast<int> (std::trunc (static_cast<double> (sampleRate) * displayDelaySeconds)));
+    fadeLength = juce::jmax (1, static_cast<int> (std::trunc (spec.sampleRate * fadeSeconds)));
+
+    prepareModules();
+    updateLatencyCompensation();
+    lastLatency = getLatencySamples();
+
+    updateStutterLength();
+    updateRefreshLength();
+    resetModules();
+}
+
+int StutterEngine::computeCycleLength (const EngineParameterBinding::CycleSettings& settings) const noexcept
+{
+    float samples = 0.0f;
+    if (readSetting (settings.sync) > 0.5f)
+    {
+        const float division = std::trunc (readSetting (settings.timeBpm));
+        const int index = division > 0.0f ? static_cast<int> (std::min (division, numNoteDivisions - 1.0f)) : 0;
+        samples = 60.0f / std::max (lastBpm, 1.0f) * noteDivisionBeats[(size_t)index] * sampleRate;
+    }
+    else
+    {
+        samples = readSetting (settings.timeFree) / 1000.0f * sampleRate;
+    }
+    return juce::jmax (1, toSampleCount (samples));
+}
+
+void StutterEngine::updateStutterLength() noexcept
+{
+    if (!prepared)
+        return;
+
+    // The slice never outgrows the capture buffer: a longer one (2 bars below 40 BPM) is cut to 12 seconds
+    // rather than growing the buffer on the audio thread.
+    const int length = juce::jmin (computeCycleLength (binding.stutter), captureBuffer.getNumSamples());
+    for (int c = 0; c < captureBuffer.getNumChannels(); ++c)
+        captureBuffer.clear (c, 0, length);
+    stutterLength = length;
+    writePos = 0;
+    readPos = 0;
+}
+
+void StutterEngine::updateRefreshLength() noexcept
+{
+    if (!prepared)
+        return;
+    refreshLength = computeCycleLength (binding.refresh);
+    refreshPos = 0;
+}
+
+float StutterEngine::getStutterProgress() const noexcept
+{
+    if (stutterLength == 0)
+        return 0.0f;
+    const int pos = writePos < stutterLength ? writePos : readPos;
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (pos) / static_cast<float> (stutterLength));
+}
+
+float StutterEngine::getRefreshProgress() const noexcept
+{
+    if (refreshLength == 0)
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (refreshPos) / static_cast<float> (refreshLength));
+}
+
+int StutterEngine::getLatencySamples() const noexcept
+{
+    return isModuleActive (FxModuleId::limiter) ? modules.limiter.getLatencySamples() : 0;
+}
+
+void StutterEngine::updateLatencyCompensation() noexcept { progressDelay.setDelay (getLatencySamples()); }
+
+void StutterEngine::restartCycle() noexcept
+{
+    updateStutterLength();
+    updateRefreshLength();
+    resetModules();
+}
+
+void StutterEngine::publishProgress (float stutter, float refresh) noexcept
+{
+    stutterProgressDisplay.store (stutter, std::memory_order_relaxed);
+    refreshProgressDisplay.store (refresh, std::memory_order_relaxed);
+}
+
+void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
+{
+    if (!prepared)
+        return;
+
+    if (const int latency = getLatencySamples(); latency != lastLatency)
+    {
+        updateLatencyCompensation();
+        lastLatency = latency;
+    }
+
+    if (!playing)
+    {
+        if (wasPlaying)
+        {
+            restartCycle();
+            publishProgress (0.0f, 0.0f);
+            progressDelay.reset();
+            restartPending = false;
+        }
+        wasPlaying = false;
+        return;
+    }
+
+    if (!wasPlaying || restartPending)
+    {
+        restartCycle();
+        restartPending = false;
+    }
+    wasPlaying = true;
+
+    // A tempo change in hundredths of a BPM leaves this block alone and restarts the cycle with the next one.
+    if (bpm > 0.0f && std::trunc (lastBpm * 100.0f) != std::trunc (bpm * 100.0f))
+    {
+        lastBpm = bpm;
+        restartPending = true;
+        return;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    const int channels = juce::jmin (buffer.getNumChannels(), captureBuffer.getNumChannels());
+    float* const* io = buffer.getArrayOfWritePointers();
+    float* const* capture = captureBuffer.getArrayOfWritePointers();
+    const bool delayDisplay = progressDelay.getDelay() > 0;
+    constexpr std::uint32_t chainMask = (1u << static_cast<int> (FxModuleId::limiter)) - 1u;
+    float lastStutterProgress = 0.0f;
+    float lastRefreshProgress = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (refreshPos >= refreshLength)
+        {
+            updateStutterLength();
+            updateRefreshLength();
+        }
+        if (readPos >= stutterLength)
+            readPos = 0;
+
+        recording = writePos < stutterLength;
+        const int stutterPos = recording ? writePos : readPos;
+
+        // Slice-edge fades, and the end-of-cycle fade on replays; a slice filling the cycle plays unfaded.
+        const bool faded = stutterLength < refreshLength;
+        const float edgeGain = faded ? segment_fades::segmentFadeGain (fadeLength, stutterPos, stutterLength) : 1.0f;
+        const float endGain =
+            faded && !recording ? segment_fades::fadeOutGain (fadeLength, refreshPos, refreshLength) : 1.0f;
+
+        const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & chainMask;
+        for (int c = 0; c < channels; ++c)
+        {
+            float y;
+            if (recording)
+            {
+                y = io[c][i];
+                capture[c][writePos] = y;
+            }
+            else
+            {
+                y = capture[c][readPos];
+            }
+            if (faded)
+                y = (y * edgeGain) * endGain;
+            if (mask != 0)
+                y = runEffectChain (mask, y, c, stutterPos, stutterLength, refreshPos, refreshLength, bpm, true, i);
+            io[c][i] = y;
+        }
+
+        if (delayDisplay)
+        {
+            progressDelay.push (getStutterProgress(), getRefreshProgress());
+        }
+        else if (i == numSamples - 1)
+        {
+            lastStutterProgress = getStutterProgress();
+            lastRefreshProgress = getRefreshProgress();
+        }
+
+        if (recording)
+            ++writePos;
+        else
+            ++readPos;
+        ++refreshPos;
+    }
+
+    if (numSamples > 0)
+    {
+        if (delayDisplay)
+            publishProgress (progressDelay.delayedStutter(), progressDelay.delayedRefresh());
+        else
+            publishProgress (lastStutterProgress, lastRefreshProgress);
+    }
+
+    if (isModuleActive (FxModuleId::limiter))
+        modules.limiter.processBlock (buffer, recording ? writePos : readPos, stutterLength, refreshPos, refreshLength);
+}

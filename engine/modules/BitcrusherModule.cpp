@@ -1,0 +1,11 @@
+#include "BitcrusherModule.h"
+
+void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void BitcrusherModule::reset() noexcept {}
+
+float BitcrusherModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,11 @@
+#include "ChorusModule.h"
+
+void ChorusModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void ChorusModule::reset() noexcept {}
+
+float ChorusModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

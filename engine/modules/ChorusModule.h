@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FxModuleFrame.h"
+
+/** Chorus. */
+class ChorusModule
+{
+public:
+    /** Stores the sample rate and clears the running state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    /** Clears the running state; the controls keep their values. */
+    void reset() noexcept;
+    /** Processes one sample (passed through unchanged until the effect is built). */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+
+    /** Follow mode, mix, input and output gain. */
+    FxModuleFrame frame{-24.0f, 24.0f};
+    /** Depth start and end (%). */
+    SweptControl depth{30.0f, 0.0f, 100.0f};
+    /** Rate start and end (Hz). */
+    SweptControl rate{0.6f, 0.1f, 10.0f};
+
+private:
+    float sampleRate = 44100.0f;
+};

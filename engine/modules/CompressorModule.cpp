@@ -1,0 +1,11 @@
+#include "CompressorModule.h"
+
+void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void CompressorModule::reset() noexcept {}
+
+float CompressorModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

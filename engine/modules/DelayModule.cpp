@@ -1,0 +1,11 @@
+#include "DelayModule.h"
+
+void DelayModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void DelayModule::reset() noexcept {}
+
+float DelayModule::processSample (float x, int, int, int, int, int, float) noexcept { return x; }

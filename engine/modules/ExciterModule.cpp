@@ -1,0 +1,11 @@
+#include "ExciterModule.h"
+
+void ExciterModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void ExciterModule::reset() noexcept {}
+
+float ExciterModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FxModuleFrame.h"
+
+/** Harmonic exciter above a frequency. */
+class ExciterModule
+{
+public:
+    /** Stores the sample rate and clears the running state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    /** Clears the running state; the controls keep their values. */
+    void reset() noexcept;
+    /** Processes one sample (passed through unchanged until the effect is built). */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+
+    /** Follow mode, mix, input and output gain. */
+    FxModuleFrame frame{-24.0f, 24.0f};
+    /** Frequency start and end (Hz). */
+    SweptControl frequency{5000.0f, 1000.0f, 20000.0f};
+    /** Amount start and end (%). */
+    SweptControl amount{50.0f, 0.0f, 100.0f};
+
+private:
+    float sampleRate = 44100.0f;
+};

@@ -1,0 +1,11 @@
+#include "LofiModule.h"
+
+void LofiModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void LofiModule::reset() noexcept {}
+
+float LofiModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "FxModuleFrame.h"
+
+/** Lo-fi degradation. */
+class LofiModule
+{
+public:
+    /** Stores the sample rate and clears the running state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    /** Clears the running state; the controls keep their values. */
+    void reset() noexcept;
+    /** Processes one sample (passed through unchanged until the effect is built). */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+
+    /** Follow mode, mix, input and output gain. */
+    FxModuleFrame frame{-24.0f, 24.0f};
+    /** Degrade start and end (%). */
+    SweptControl degrade{0.0f, 0.0f, 100.0f};
+
+private:
+    float sampleRate = 44100.0f;
+};

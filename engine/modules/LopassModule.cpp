@@ -1,0 +1,11 @@
+#include "LopassModule.h"
+
+void LopassModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void LopassModule::reset() noexcept {}
+
+float LopassModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

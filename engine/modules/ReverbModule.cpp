@@ -1,0 +1,23 @@
+#include "ReverbModule.h"
+
+void ReverbShapeControl::store (float value, bool isEnd) noexcept
+{
+    const float limited = values.limit (value);
+    if (std::isnan (limited) || std::abs (limited - (isEnd ? values.end() : values.start())) <= 0.001f)
+        return;
+    if (isEnd)
+        values.setEnd (limited);
+    else
+        values.setStart (limited);
+    needsRecompute.store (true, std::memory_order_release);
+}
+
+void ReverbModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void ReverbModule::reset() noexcept {}
+
+float ReverbModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,11 @@
+#include "SaturationModule.h"
+
+void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void SaturationModule::reset() noexcept {}
+
+float SaturationModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

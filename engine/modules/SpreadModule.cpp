@@ -1,0 +1,11 @@
+#include "SpreadModule.h"
+
+void SpreadModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void SpreadModule::reset() noexcept {}
+
+float SpreadModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,11 @@
+#include "TapesimModule.h"
+
+void TapesimModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void TapesimModule::reset() noexcept {}
+
+float TapesimModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,11 @@
+#include "TremoloModule.h"
+
+void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void TremoloModule::reset() noexcept {}
+
+float TremoloModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -1,0 +1,11 @@
+#include "VibratoModule.h"
+
+void VibratoModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void VibratoModule::reset() noexcept {}
+
+float VibratoModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

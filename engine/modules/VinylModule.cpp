@@ -1,0 +1,11 @@
+#include "VinylModule.h"
+
+void VinylModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = static_cast<float> (spec.sampleRate);
+    reset();
+}
+
+void VinylModule::reset() noexcept {}
+
+float VinylModule::processSample (float x, int, int, int, int, int, int) noexcept { return x; }
