@@ -176,6 +176,16 @@ TEST (HostedKelvane, StateRoundTripRestoresParametersInAFreshInstance)
             << id;
 }
 
+TEST (HostedKelvane, TwoInstancesKeepTheirOwnParameters)
+{
+    auto first = loadKelvane (sampleRate, blockSize);
+    auto second = loadKelvane (sampleRate, blockSize);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    setReal (*first, "mix", 0.25f);
+    EXPECT_NEAR (findHostedParameter (*first, "mix")->getValue(), 0.25f, 1.0e-4f);
+    EXPECT_NEAR (findHostedParameter (*second, "mix")->getValue(), 1.0f, 1.0e-4f);
+}
+
 TEST (HostedKelvane, EditorOpensAtItsDesignSize)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
