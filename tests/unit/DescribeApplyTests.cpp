@@ -185,10 +185,20 @@ TEST_F (DescribeApply, FilteringKeepsTrimmedAssignmentLinesOnly)
     EXPECT_EQ (DescriptionEngine::filterSettingLines ("no assignment here\n"), "");
 }
 
-TEST_F (DescribeApply, AppliedDescriptionReachesTheProcessorThroughItsParameterListener)
+TEST_F (DescribeApply, AppliedDescriptionReachesTheEngineAndActivatesTheNamedModule)
 {
+    processor->prepareToPlay (48000.0, 512);
+    ASSERT_FALSE (processor->stutterEngine.isModuleActive (FxModuleId::telephone));
+
+    // "telephone" always proposes the telephone module's Mix; "subtle" always proposes the global mix.
     engine.seed (3);
     engine.applySettingsText (engine.generateSettingsText ("Subtle telephone"), processor->apvts);
+
+    EXPECT_TRUE (processor->stutterEngine.isModuleActive (FxModuleId::telephone));
+    const auto& telephone = processor->stutterEngine.modules.telephone;
+    EXPECT_GE (valueOf ("telephoneMix"), 50.0f);
+    EXPECT_FLOAT_EQ (telephone.frame.mix.start(), valueOf ("telephoneMix"));
+    EXPECT_FLOAT_EQ (telephone.peak.start(), valueOf ("telephonePeak"));
 
     const auto mix = valueOf ("mix");
     EXPECT_GE (mix, 15.0f);
