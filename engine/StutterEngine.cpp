@@ -125,7 +125,9 @@ float StutterEngine::getRefreshProgress() const noexcept
 
 int StutterEngine::getLatencySamples() const noexcept
 {
-    return isModuleActive (FxModuleId::limiter) ? modules.limiter.getLatencySamples() : 0;
+    // An Inactive follow mode leaves the limiter's block untouched, so it delays nothing either.
+    const auto& limiter = modules.limiter;
+    return isModuleActive (FxModuleId::limiter) && !limiter.frame.follow.isInactive() ? limiter.getLatencySamples() : 0;
 }
 
 void StutterEngine::updateLatencyCompensation() noexcept { progressDelay.setDelay (getLatencySamples()); }

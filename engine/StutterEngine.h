@@ -32,7 +32,7 @@ public:
     /** Processes one block in place at the host tempo; passes it through while the transport is stopped. */
     void process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
 
-    /** The limiter's look-ahead while the limiter is active, else 0. */
+    /** The limiter's look-ahead while the limiter is active and not Inactive, else 0. */
     int getLatencySamples() const noexcept;
 
     /** Progress 0..1 of the current stutter slice, undelayed. */
