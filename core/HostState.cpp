@@ -1,6 +1,7 @@
 #include "HostState.h"
 
 #include "PluginProcessor.h"
+#include "StateRestore.h"
 #include "XmlSafety.h"
 
 #include <cstring>
@@ -57,7 +58,7 @@ void readStateBlock (BNKelvaneAudioProcessor& processor, const void* data, int s
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (processor.apvts.state.getType().toString()))
         return;
 
-    processor.apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    replaceParameterState (processor.apvts, juce::ValueTree::fromXml (*xml));
     processor.updateEngineFromParameters();
     processor.midiLearnManager.loadMappingsFromState();
 }

@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "PluginProcessor.h"
+#include "StateRestore.h"
 #include "XmlSafety.h"
 
 namespace
@@ -45,7 +46,7 @@ void PresetManager::applyPresetXml (std::unique_ptr<juce::XmlElement> element)
     if (element == nullptr)
         return;
     if (auto tree = juce::ValueTree::fromXml (*element); tree.isValid())
-        processor.apvts.replaceState (tree);
+        replaceParameterState (processor.apvts, tree);
 }
 
 void PresetManager::loadFactoryPreset (int index)

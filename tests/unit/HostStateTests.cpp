@@ -1,0 +1,234 @@
+#include "HostState.h"
+#include "ParameterTable.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+juce::MemoryBlock stateOf (BNKelvaneAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+/** "VC2!", the given byte count, the bytes and a 0, as a host would store them. */
+juce::MemoryBlock makeBlock (const char* bytes, size_t count, juce::uint32 declaredLength)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int)declaredLength);
+    out.write (bytes, count);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock makeBlock (const juce::String& text, juce::uint32 declaredLength)
+{
+    return makeBlock (text.toRawUTF8(), text.getNumBytesAsUTF8(), declaredLength);
+}
+
+juce::MemoryBlock makeBlock (const juce::String& text)
+{
+    return makeBlock (text, (juce::uint32)text.getNumBytesAsUTF8());
+}
+
+template <size_t size> juce::MemoryBlock makeBlock (const char (&bytes)[size])
+{
+    return makeBlock (bytes, size - 1, (juce::uint32)size - 1);
+}
+
+juce::String textOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)block.getSize() - 9);
+}
+
+void setPlain (BNKelvaneAudioProcessor& processor, const juce::String& id, float plain)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+void mapController (MidiLearnManager& manager, int cc, int channel, const juce::String& paramId)
+{
+    manager.startLearning();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (channel, cc, 1), 0);
+    manager.processMidi (midi);
+    manager.timerCallback();
+    manager.assignMapping (paramId);
+    manager.cancelLearning();
+}
+
+/** Everything a block restores: the whole tree (values flushed in) and the manager's mappings. */
+juce::String snapshot (BNKelvaneAudioProcessor& processor)
+{
+    auto text = processor.apvts.copyState().toXmlString();
+    for (const auto& m : processor.midiLearnManager.getMappings())
+        text << "\n" << m.cc << "/" << m.channel << "/" << m.paramId;
+    return text;
+}
+} // namespace
+
+TEST (HostStateBlock, FreshBlockIsMagicCountOneLineOfXmlAndZero)
+{
+    BNKelvaneAudioProcessor processor;
+    const auto block = stateOf (processor);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32)block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = textOf (block);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>"));
+    EXPECT_TRUE (text.endsWith ("<MIDI_MAPPINGS/></PARAMETERS>"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), numParameters + 1);
+    juce::String previousId;
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        EXPECT_LT (previousId.compare (id), 0) << id; // ascending by code point
+        previousId = id;
+    }
+}
+
+TEST (HostStateBlock, RoundTripIntoAFreshInstanceRestoresEverything)
+{
+    BNKelvaneAudioProcessor source;
+    for (int i = 0; i < numParameters; ++i) // every parameter off its default, at a legal value
+    {
+        auto* parameter = source.apvts.getParameter (ParameterIdStrings::id (i));
+        const auto position = (float)((i * 37) % 101) / 100.0f;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->convertFrom0to1 (position)));
+    }
+    source.apvts.state.setProperty ("presetName", "Live Set", nullptr);
+    source.apvts.state.setProperty ("presetIndex", 17, nullptr);
+    mapController (source.midiLearnManager, 74, 1, "lopassFreq");
+    mapController (source.midiLearnManager, 20, 16, "pageNum");
+
+    BNKelvaneAudioProcessor restored;
+    const auto block = stateOf (source);
+    restored.setStateInformation (block.getData(), (int)block.getSize());
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& id = ParameterIdStrings::id (i);
+        EXPECT_EQ (restored.apvts.getParameter (id)->getValue(), source.apvts.getParameter (id)->getValue()) << id;
+    }
+    EXPECT_EQ (restored.apvts.state.getProperty ("presetName").toString(), "Live Set");
+    EXPECT_EQ ((int)restored.apvts.state.getProperty ("presetIndex"), 17);
+    const auto mappings = restored.midiLearnManager.getMappings();
+    ASSERT_EQ (mappings.size(), 2u);
+    EXPECT_EQ (mappings[0].cc, 74);
+    EXPECT_EQ (mappings[0].channel, 1);
+    EXPECT_EQ (mappings[0].paramId, "lopassFreq");
+    EXPECT_EQ (mappings[1].paramId, "pageNum");
+    EXPECT_EQ (snapshot (restored), snapshot (source));
+}
+
+TEST (HostStateBlock, MalformedBlocksChangeNothing)
+{
+    BNKelvaneAudioProcessor source;
+    setPlain (source, "gateMix", 40.0f);
+    const auto good = textOf (stateOf (source));
+
+    BNKelvaneAudioProcessor processor;
+    setPlain (processor, "mix", 61.0f);
+    processor.apvts.state.setProperty ("presetName", "Kept", nullptr);
+    mapController (processor.midiLearnManager, 74, 1, "lopassFreq");
+    const auto before = snapshot (processor);
+
+    auto withMagic = [] (const char* magic, const juce::String& text)
+    {
+        auto block = makeBlock (text);
+        std::memcpy (block.getData(), magic, 4);
+        return block;
+    };
+    auto firstBytes = [] (const juce::MemoryBlock& block, size_t count)
+    { return juce::MemoryBlock (block.getData(), count); };
+    const char notUtf8[] = "<PARAMETERS presetName=\"\xc3\"/>";
+    const char zeroInside[] = "<PARAM\0ETERS/>";
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"empty", {}},
+        {"8 bytes", firstBytes (makeBlock (good), 8)},
+        {"wrong magic", withMagic ("VC3!", good)},
+        {"count 0", makeBlock (good, 0)},
+        {"count 2^31", makeBlock (good, 0x80000000u)},
+        {"count 2^32-1", makeBlock (good, 0xffffffffu)},
+        {"cut short", firstBytes (makeBlock (good), 8 + (size_t)good.length() / 2)},
+        {"count past a cut",
+         [&]
+         {
+             auto b = makeBlock (good.substring (0, 200), (juce::uint32)good.length());
+             b.setSize (b.getSize() - 1);
+             return b;
+         }()},
+        {"unparsable", makeBlock ("<PARAMETERS><PARAM id=")},
+        {"not xml", makeBlock ("hello")},
+        {"wrong root", makeBlock (good.replace ("PARAMETERS", "PRESET"))},
+        {"not UTF-8", makeBlock (notUtf8)},
+        {"zero inside the text", makeBlock (zeroInside)},
+    };
+    for (const auto& [name, block] : cases)
+    {
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (snapshot (processor), before) << name;
+    }
+}
+
+TEST (HostStateBlock, InvalidUtf8IsRefusedWithoutReadingPastTheBlock)
+{
+    // A lead byte at the very end promises continuation bytes that are not there.
+    const char bytes[] = {'V', 'C', '2', '!', 3, 0, 0, 0, '<', 'a', '\xe2'};
+    EXPECT_EQ (parseStateBlock (bytes, (int)sizeof (bytes)), nullptr);
+}
+
+TEST (HostStateBlock, CountBeyondTheDataReadsWhatIsThere)
+{
+    BNKelvaneAudioProcessor source;
+    setPlain (source, "gateMix", 40.0f);
+    auto block = stateOf (source);
+    static_cast<juce::uint32*> (block.getData())[1] += 1000; // the trailing 0 still ends the text
+
+    BNKelvaneAudioProcessor processor;
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("gateMix")->load(), 40.0f);
+}
+
+TEST (HostStateBlock, LowerCaseRootIsAcceptedAndBecomesTheType)
+{
+    BNKelvaneAudioProcessor processor;
+    const auto block = makeBlock ("<parameters><PARAM id=\"mix\" value=\"25.0\"/></parameters>");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 25.0f);
+    EXPECT_EQ (processor.apvts.state.getType().toString(), "parameters");
+}
+
+TEST (HostStateBlock, PartialBlockKeepsOtherValuesAndClearsMappings)
+{
+    BNKelvaneAudioProcessor processor;
+    setPlain (processor, "gateMix", 40.0f);
+    mapController (processor.midiLearnManager, 74, 1, "lopassFreq");
+
+    const auto block =
+        makeBlock ("<PARAMETERS><PARAM id=\"mix\" value=\"25.0\"/><PARAM id=\"noSuchThing\" value=\"1.0\"/>"
+                   "<PARAM id=\"output\" value=\"99.0\"/></PARAMETERS>");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 25.0f);
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("output")->load(), 24.0f);  // clamped
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("gateMix")->load(), 40.0f); // not its default
+    EXPECT_TRUE (processor.midiLearnManager.getMappings().empty());
+
+    const auto written = textOf (stateOf (processor));
+    EXPECT_TRUE (written.endsWith ("<MIDI_MAPPINGS/></PARAMETERS>"));
+    EXPECT_TRUE (written.contains ("noSuchThing"));
+}
