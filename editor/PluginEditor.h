@@ -15,5 +15,5 @@ public:
 
 private:
     BNKelvaneAudioProcessor& kelvane;
-    juce::AudioProcessorValueTreeState& apvts;
+    [[maybe_unused]] juce::AudioProcessorValueTreeState& apvts;
 };

@@ -31,6 +31,17 @@ void* countedAlignedAllocation (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
+#if defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+        #define KELVANE_ASAN 1
+    #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    #define KELVANE_ASAN 1
+#endif
+
+// AddressSanitizer intercepts the mutex functions itself, so locks are counted only in normal builds.
+#if ! defined(KELVANE_ASAN)
 // glibc's own entry points, reached past the counting versions below.
 extern "C" int kelvaneRealMutexLock (pthread_mutex_t*);
 extern "C" int kelvaneRealMutexTrylock (pthread_mutex_t*);
@@ -50,6 +61,7 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
         ++lockCount;
     return kelvaneRealMutexTrylock (mutex);
 }
+#endif
 
 void* operator new (std::size_t size) { return countedAllocation (size); }
 void* operator new[] (std::size_t size) { return countedAllocation (size); }
