@@ -20,5 +20,10 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxB
     if (length == 0 || !juce::CharPointer_UTF8::isValidString (bytes, length))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (bytes, length));
+    // JUCE's parser accepts a document cut inside its last closing tag; a whole one ends with '>'.
+    const auto text = juce::String::fromUTF8 (bytes, length);
+    if (!text.trimEnd().endsWithChar ('>'))
+        return nullptr;
+
+    return juce::parseXML (text);
 }
