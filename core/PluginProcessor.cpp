@@ -59,6 +59,7 @@ void BNKelvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     const int channels = getTotalNumOutputChannels();
     dryBuffer.setSize (channels, samplesPerBlock);
     dryBuffer.clear();
+    dryDelay.prepare (channels, LimiterModule::lookAheadSamples (sampleRate));
     freezeBuffer.setSize (channels, samplesPerBlock);
     freezeBuffer.clear();
     preparedSampleRate.store (sampleRate);
@@ -126,6 +127,9 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         stutterEngine.process (buffer, bpm, playing);
     }
 
+    const int latency = stutterEngine.getLatencySamples();
+    dryDelay.process (dryBuffer, numSamples, latency);
+
     const float mix = mixPercent.load() / 100.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
@@ -138,7 +142,7 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     buffer.applyGain (decibelsToGain (outputGainDb.load()));
     publishRms (buffer, outputRms);
 
-    if (const int latency = stutterEngine.getLatencySamples(); latency != getLatencySamples())
+    if (latency != getLatencySamples())
         setLatencySamples (latency);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockDelay.h"
 #include "MidiLearnManager.h"
 #include "ParameterPush.h"
 #include "StutterEngine.h"
@@ -52,6 +53,8 @@ public:
 
 private:
     juce::AudioBuffer<float> dryBuffer;
+    // Holds the dry copy back by the engine's latency, so dry and wet stay aligned in the global mix.
+    BlockDelay dryDelay;
     juce::AudioBuffer<float> freezeBuffer;
 
 public:

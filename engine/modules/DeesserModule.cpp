@@ -1,11 +1,101 @@
 #include "DeesserModule.h"
 
+DeesserModule::DeesserModule()
+{
+    for (auto& record : records)
+    {
+        record.lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        record.highPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+    }
+}
+
 void DeesserModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    // Without a rate the crossover has no meaning: the module then passes audio through.
+    numChannels = spec.sampleRate > 0.0 ? juce::jmin (2, static_cast<int> (spec.numChannels)) : 0;
+    if (numChannels == 0)
+        return;
+
+    for (auto& record : records)
+    {
+        record.lowPass.prepare (spec);
+        record.highPass.prepare (spec);
+        record.crossover = -1.0f;
+        record.frequencySmoother.reset (static_cast<int> (std::floor (spec.sampleRate * 0.05)));
+        record.thresholdSmoother.reset (static_cast<int> (std::floor (spec.sampleRate * 0.02)));
+        record.attackCoefficient = std::exp (-1.0f / (sampleRate * 0.0001f));
+        record.releaseCoefficient = std::exp (-1.0f / (sampleRate * 0.01f));
+    }
+    for (int c = 0; c < numChannels; ++c)
+        setCrossover (c, frequency.start());
     reset();
 }
 
-void DeesserModule::reset() noexcept {}
+void DeesserModule::reset() noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& record = records[(size_t)c];
+        record.lowPass.reset();
+        record.highPass.reset();
+        record.envelope = 0.0f;
+        record.frequencySmoother.setCurrentAndTargetValue (frequency.start());
+        record.thresholdSmoother.setCurrentAndTargetValue (threshold.start());
+    }
+}
 
-float DeesserModule::processSample (float x, int, int, int, int, int) noexcept { return x; }
+void DeesserModule::setCrossover (int channel, float frequencyHz) noexcept
+{
+    if (channel < 0 || channel >= numChannels)
+        return;
+    // At low rates the highest crossovers lie above the Nyquist frequency, where the filters would blow up.
+    frequencyHz = juce::jmin (frequencyHz, sampleRate * 0.49f);
+    auto& record = records[(size_t)channel];
+    if (frequencyHz == record.crossover)
+        return;
+    record.crossover = frequencyHz;
+    record.lowPass.setCutoffFrequency (frequencyHz);
+    record.highPass.setCutoffFrequency (frequencyHz);
+}
+
+float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept
+{
+    auto& record = records[(size_t)channel];
+    record.frequencySmoother.setTargetValue (frequencyHz);
+    record.thresholdSmoother.setTargetValue (thresholdDb);
+    const float crossover = record.frequencySmoother.getNextValue();
+    const float smoothedThreshold = record.thresholdSmoother.getNextValue();
+    setCrossover (channel, crossover);
+
+    const float low = record.lowPass.processSample (0, xi);
+    const float high = record.highPass.processSample (0, xi);
+
+    const float level = std::abs (high);
+    const float coefficient = record.envelope < level ? record.attackCoefficient : record.releaseCoefficient;
+    record.envelope = (record.envelope - level) * coefficient + level;
+
+    // Below the threshold the bands pass at unity and sum back to the input; comparing linear levels spares
+    // the logarithm there.
+    if (record.envelope <= thresholdGain (smoothedThreshold))
+        return low + high;
+    const float levelDb = juce::jmax (-100.0f, 20.0f * std::log10 (record.envelope));
+    const float reductionDb = juce::jmin ((smoothedThreshold - levelDb) * reductionPerDb, 0.0f);
+    return low + std::pow (10.0f, reductionDb / 20.0f) * high;
+}
+
+float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    if (frame.follow.isInactive() || numChannels < 1)
+        return x;
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const float xi = x * inputGain (frame.inputGain.sweep (t));
+    const float m = frame.mix.sweep (t);
+    const float gOut = outputGain (frame.outputGain.sweep (t));
+    if (std::abs (m) < 0.001f)
+        return xi * gOut;
+    const float wet =
+        wetSample (juce::jlimit (0, numChannels - 1, channel), xi, frequency.sweep (t), threshold.sweep (t));
+    return gOut * (xi + (m / 100.0f) * (wet - xi));
+}

@@ -1,26 +1,56 @@
 #pragma once
 
+#include "CachedDecibelGain.h"
 #include "FxModuleFrame.h"
 
-/** De-esser compressing the band above a crossover. */
+#include <array>
+
+/** Splits each channel at a crossover into two Linkwitz-Riley bands and compresses only the high band. */
 class DeesserModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    DeesserModule();
+
+    /** Stores the rate and channel count (at most 2), prepares the filters and smoothers, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
-    /** Clears the running state; the controls keep their values. */
+
+    /** Clears the filters and envelopes; the smoothers jump to the start values. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
+
+    /** One sample of one channel, in the common form around the band split. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
 
+    /** Sets the crossover of both bands of `channel`; channels beyond the prepared count are ignored. */
+    void setCrossover (int channel, float frequency) noexcept;
+
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
-    /** Frequency start and end (Hz). */
+    /** Crossover in Hz. */
     SweptControl frequency{5000.0f, 1000.0f, 10000.0f};
-    /** Threshold start and end (dB). */
+    /** Level in dB above which the high band is reduced. */
     SweptControl threshold{-20.0f, -50.0f, 0.0f};
 
 private:
+    struct ChannelRecord
+    {
+        juce::dsp::LinkwitzRileyFilter<float> lowPass;
+        juce::dsp::LinkwitzRileyFilter<float> highPass;
+        float envelope = 0.0f;
+        float attackCoefficient = 0.0f;
+        float releaseCoefficient = 0.0f;
+        float crossover = -1.0f; // cutoff the filters hold, so an unchanged value costs no recomputation
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencySmoother;
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdSmoother;
+    };
+
+    float wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept;
+
     float sampleRate = 44100.0f;
+    int numChannels = 0;
+    std::array<ChannelRecord, 2> records;
+    CachedDecibelGain inputGain;
+    CachedDecibelGain outputGain;
+    CachedDecibelGain thresholdGain;
+    static constexpr float reductionPerDb = 0.75f;
 };

@@ -1,25 +1,39 @@
 #pragma once
 
+#include "CachedDecibelGain.h"
 #include "FxModuleFrame.h"
 
-/** Shapes the level of each slice or cycle along a curve, with edge fades. */
+/** Level shaping of each slice or cycle: a volume swept along a curve, with short equal-power edge fades. */
 class FadeModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate and sets the 10 ms edge-fade length. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
-    /** Clears the running state; the controls keep their values. */
-    void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
+
+    /** Nothing to clear: the module keeps no running state. */
+    void reset() noexcept {}
+
+    /** One sample of either channel. */
     float processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept;
 
-    /** Follow mode, mix, input and output gain. */
+    /** Progress `t` bent by `curve`: 0 linear, 1 quadratic, 2 S-shaped. */
+    static float curvedProgress (float t, int curve) noexcept;
+
+    /** Follow mode, mix, input and output gain; every swept value follows the curve. */
     FxModuleFrame frame{-24.0f, 24.0f};
-    /** Volume start and end (dB). */
+    /** Volume in dB; -60.1 is silence. */
     SweptControl volume{-60.1f, -60.1f, 0.0f};
-    /** 0 linear, 1 quadratic, 2 S-curve. */
+    /** Sweep curve 0..2, used truncated. */
     ControlValue curve{2.0f, 0.0f, 2.0f};
 
 private:
-    float sampleRate = 44100.0f;
+    double sampleRate = 44100.0;
+    int fadeLength = 441;
+    CachedDecibelGain inputGain;
+    CachedDecibelGain outputGain;
+    CachedDecibelGain volumeGain;
+    // The curved progress of the last call: channel 1 of a frame repeats channel 0's.
+    float lastProgress = -1.0f;
+    int lastCurve = -1;
+    float lastCurved = 0.0f;
 };

@@ -3,9 +3,60 @@
 void GateModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    detector.sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    detector.hysteresis = 3.5f;
+    detector.holdMs = 15.0f;
+    detector.floor = -80.0f;
+    detector.ratio = 10.0f;
+    detector.computeCoefficients();
+
+    lastThreshold = lastAttack = lastRelease = 1.0e9f;
+    updateDetector (threshold.start(), attack.start(), release.start());
     reset();
 }
 
-void GateModule::reset() noexcept {}
+void GateModule::reset() noexcept
+{
+    detector.reset();
+    sharedGain = 1.0f;
+}
 
-float GateModule::processSample (float x, int, int, int, int, int) noexcept { return x; }
+void GateModule::updateDetector (float thresholdDb, float attackMs, float releaseMs) noexcept
+{
+    // != so that NaN always counts as a change.
+    if (thresholdDb != lastThreshold)
+    {
+        lastThreshold = thresholdDb;
+        detector.threshold = thresholdDb;
+    }
+    if (attackMs != lastAttack || releaseMs != lastRelease)
+    {
+        lastAttack = attackMs;
+        lastRelease = releaseMs;
+        detector.attackMs = attackMs > 0.1f ? attackMs : 0.1f;
+        detector.releaseMs = releaseMs > 0.1f ? releaseMs : 0.1f;
+        detector.computeCoefficients();
+    }
+}
+
+float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                 int refreshLength) noexcept
+{
+    if (channel < 0 || channel > 1 || frame.follow.isInactive())
+        return x;
+
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const float m = frame.mix.sweep (t);
+    if (std::abs (m) < 0.001f)
+        return x;
+
+    const float h = x * inputGain (frame.inputGain.sweep (t));
+    if (channel == 0)
+    {
+        updateDetector (threshold.sweep (t), attack.sweep (t), release.sweep (t));
+        sharedGain = detector.process (h);
+    }
+
+    const float gOut = outputGain (frame.outputGain.sweep (t));
+    return x + (juce::jlimit (0.0f, 100.0f, m) / 100.0f) * (h * sharedGain * gOut - x);
+}

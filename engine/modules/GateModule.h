@@ -1,28 +1,42 @@
 #pragma once
 
+#include "CachedDecibelGain.h"
 #include "FxModuleFrame.h"
+#include "GateDetector.h"
 
-/** Noise gate with hysteresis, hold and downward expansion. */
+/** Noise gate with hysteresis, hold and downward expansion; channel 1 takes channel 0's gain. */
 class GateModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, sets the detector's fixed shape and the start values, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
-    /** Clears the running state; the controls keep their values. */
+
+    /** Closes the gate at its floor gain and clears the detector. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
+
+    /** One sample of one channel; channels other than 0 and 1 pass through. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-60.0f, 24.0f};
-    /** Threshold start and end (dB). */
+    /** Opening level in dB. */
     SweptControl threshold{-30.0f, -80.0f, 0.0f};
-    /** Attack start and end (ms). */
+    /** Attack in ms. */
     SweptControl attack{1.0f, 0.1f, 10000.0f};
-    /** Release start and end (ms). */
+    /** Release in ms. */
     SweptControl release{50.0f, 0.1f, 10000.0f};
 
 private:
+    // Hands new swept values to the detector; an unchanged value costs no recomputation.
+    void updateDetector (float thresholdDb, float attackMs, float releaseMs) noexcept;
+
     float sampleRate = 44100.0f;
+    GateDetector detector;
+    float sharedGain = 1.0f;
+    float lastThreshold = 1.0e9f;
+    float lastAttack = 1.0e9f;
+    float lastRelease = 1.0e9f;
+    CachedDecibelGain inputGain;
+    CachedDecibelGain outputGain;
 };

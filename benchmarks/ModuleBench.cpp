@@ -1,0 +1,278 @@
+#include "DeesserModule.h"
+#include "FadeModule.h"
+#include "GateModule.h"
+#include "LimiterModule.h"
+#include "SidechainModule.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int cycleLength = 24000; // one beat at 120 BPM: every swept value moves on every sample
+const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)blockSize, 2};
+
+// A tone switched between loud and quiet every 50 ms, so gates open and close and limiters work.
+const juce::AudioBuffer<float>& sourceBlocks()
+{
+    static const juce::AudioBuffer<float> source = []
+    {
+        juce::AudioBuffer<float> buffer (2, cycleLength);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < cycleLength; ++i)
+            {
+                const float level = (i / 2400) % 2 == 0 ? 0.9f : 0.003f;
+                buffer.setSample (
+                    c, i, level * std::sin (0.0576f * (float)i + (float)c) + 0.1f * level * std::sin (0.9f * (float)i));
+            }
+        return buffer;
+    }();
+    return source;
+}
+
+// With benchmark argument 1 every control sweeps from start to end over the cycle; with 0 it holds its start.
+bool sweeping = true;
+
+void sweep (SweptControl& control, float start, float end)
+{
+    control.setStart (start);
+    control.setEnd (sweeping ? end : start);
+}
+
+void sweepFrame (FxModuleFrame& frame)
+{
+    frame.follow.set (1.0f);
+    sweep (frame.mix, 100.0f, 70.0f);
+    sweep (frame.inputGain, 0.0f, 3.0f);
+    sweep (frame.outputGain, 0.0f, -3.0f);
+}
+
+// Reads whether this run sweeps; call before setting a module up.
+void readSweeping (const benchmark::State& state) { sweeping = state.range (0) != 0; }
+
+// Runs `processBlock (buffer, cyclePosition)` over consecutive blocks of the source, reporting real-time factor.
+template <typename ProcessBlock> void runBlocks (benchmark::State& state, ProcessBlock&& processBlock)
+{
+    const auto& source = sourceBlocks();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, position, blockSize);
+        processBlock (buffer, position);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        position = (position + blockSize) % (cycleLength - blockSize);
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)blockSize / sampleRate * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Calls `processSample (x, channel, position)` for every sample, channel 0 before channel 1.
+template <typename ProcessSample> void runPerSample (benchmark::State& state, ProcessSample&& processSample)
+{
+    runBlocks (state,
+               [&] (juce::AudioBuffer<float>& buffer, int start)
+               {
+                   auto* left = buffer.getWritePointer (0);
+                   auto* right = buffer.getWritePointer (1);
+                   for (int i = 0; i < blockSize; ++i)
+                   {
+                       left[i] = processSample (left[i], 0, start + i);
+                       right[i] = processSample (right[i], 1, start + i);
+                   }
+               });
+}
+
+template <typename JuceProcessor> void runJuceKernel (benchmark::State& state, JuceProcessor& processor)
+{
+    processor.prepare (spec);
+    runBlocks (state,
+               [&] (juce::AudioBuffer<float>& buffer, int)
+               {
+                   juce::dsp::AudioBlock<float> block (buffer);
+                   processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+               });
+}
+
+void setUpGate (GateModule& gate)
+{
+    sweepFrame (gate.frame);
+    sweep (gate.threshold, -40.0f, -20.0f);
+    sweep (gate.attack, 1.0f, 5.0f);
+    sweep (gate.release, 20.0f, 100.0f);
+    gate.prepare (spec);
+}
+
+void gateModule (benchmark::State& state)
+{
+    readSweeping (state);
+    GateModule gate;
+    setUpGate (gate);
+    runPerSample (state,
+                  [&] (float x, int c, int p) { return gate.processSample (x, c, p, cycleLength, p, cycleLength); });
+}
+
+void juceNoiseGate (benchmark::State& state)
+{
+    juce::dsp::NoiseGate<float> gate;
+    gate.setThreshold (-30.0f);
+    gate.setRatio (10.0f);
+    gate.setAttack (1.0f);
+    gate.setRelease (50.0f);
+    runJuceKernel (state, gate);
+}
+
+void setUpSidechain (SidechainModule& sidechain)
+{
+    sweepFrame (sidechain.frame);
+    sidechain.setFollow (1);
+    sweep (sidechain.volume, 0.0f, -12.0f);
+    sidechain.shape.set (2.0f);
+    sidechain.prepare (spec);
+}
+
+void sidechainModule (benchmark::State& state)
+{
+    readSweeping (state);
+    SidechainModule sidechain;
+    setUpSidechain (sidechain);
+    runPerSample (
+        state, [&] (float x, int, int p)
+        { return sidechain.processSample (x, p, cycleLength, p, cycleLength, true, cycleLength, cycleLength); });
+}
+
+void setUpFade (FadeModule& fade)
+{
+    sweepFrame (fade.frame);
+    sweep (fade.volume, -30.0f, 0.0f);
+    fade.curve.set (2.0f);
+    fade.prepare (spec);
+}
+
+void fadeModule (benchmark::State& state)
+{
+    readSweeping (state);
+    FadeModule fade;
+    setUpFade (fade);
+    runPerSample (state, [&] (float x, int, int p) { return fade.processSample (x, p, cycleLength, p, cycleLength); });
+}
+
+// The nearest stock kernel to the fade and sidechain modules: a gain that ramps.
+void juceRampedGain (benchmark::State& state)
+{
+    juce::dsp::Gain<float> gain;
+    gain.setRampDurationSeconds (0.05);
+    runBlocks (state,
+               [&] (juce::AudioBuffer<float>& buffer, int start)
+               {
+                   gain.setGainDecibels (start % 4800 < 2400 ? -12.0f : 0.0f);
+                   juce::dsp::AudioBlock<float> block (buffer);
+                   gain.process (juce::dsp::ProcessContextReplacing<float> (block));
+               });
+}
+
+void setUpDeesser (DeesserModule& deesser)
+{
+    sweepFrame (deesser.frame);
+    sweep (deesser.frequency, 3000.0f, 8000.0f);
+    sweep (deesser.threshold, -40.0f, -20.0f);
+    deesser.prepare (spec);
+}
+
+void deesserModule (benchmark::State& state)
+{
+    readSweeping (state);
+    DeesserModule deesser;
+    setUpDeesser (deesser);
+    runPerSample (state,
+                  [&] (float x, int c, int p) { return deesser.processSample (x, c, p, cycleLength, p, cycleLength); });
+}
+
+void juceCompressor (benchmark::State& state)
+{
+    juce::dsp::Compressor<float> compressor;
+    compressor.setThreshold (-30.0f);
+    compressor.setRatio (4.0f);
+    compressor.setAttack (0.1f);
+    compressor.setRelease (10.0f);
+    runJuceKernel (state, compressor);
+}
+
+void setUpLimiter (LimiterModule& limiter)
+{
+    sweepFrame (limiter.frame);
+    sweep (limiter.threshold, -12.0f, -3.0f);
+    sweep (limiter.release, 10.0f, 50.0f);
+    limiter.prepare (spec);
+}
+
+void limiterModule (benchmark::State& state)
+{
+    readSweeping (state);
+    LimiterModule limiter;
+    setUpLimiter (limiter);
+    runBlocks (state,
+               [&] (juce::AudioBuffer<float>& buffer, int start)
+               {
+                   const int end = start + blockSize;
+                   limiter.processBlock (buffer, end, cycleLength, end, cycleLength);
+               });
+}
+
+void juceLimiter (benchmark::State& state)
+{
+    juce::dsp::Limiter<float> limiter;
+    limiter.setThreshold (-6.0f);
+    limiter.setRelease (10.0f);
+    runJuceKernel (state, limiter);
+}
+
+// The five modules in their chain order: gate, sidechain, fade and de-esser per sample, then the limiter.
+void allFiveModules (benchmark::State& state)
+{
+    readSweeping (state);
+    GateModule gate;
+    setUpGate (gate);
+    SidechainModule sidechain;
+    setUpSidechain (sidechain);
+    FadeModule fade;
+    setUpFade (fade);
+    DeesserModule deesser;
+    setUpDeesser (deesser);
+    LimiterModule limiter;
+    setUpLimiter (limiter);
+    runBlocks (state,
+               [&] (juce::AudioBuffer<float>& buffer, int start)
+               {
+                   for (int i = 0; i < blockSize; ++i)
+                   {
+                       const int p = start + i;
+                       for (int c = 0; c < 2; ++c)
+                       {
+                           float v = buffer.getSample (c, i);
+                           v = gate.processSample (v, c, p, cycleLength, p, cycleLength);
+                           v = sidechain.processSample (v, p, cycleLength, p, cycleLength, true, cycleLength,
+                                                        cycleLength);
+                           v = fade.processSample (v, p, cycleLength, p, cycleLength);
+                           v = deesser.processSample (v, c, p, cycleLength, p, cycleLength);
+                           buffer.setSample (c, i, v);
+                       }
+                   }
+                   const int end = start + blockSize;
+                   limiter.processBlock (buffer, end, cycleLength, end, cycleLength);
+               });
+}
+} // namespace
+
+BENCHMARK (gateModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (juceNoiseGate);
+BENCHMARK (sidechainModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (fadeModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (juceRampedGain);
+BENCHMARK (deesserModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (juceCompressor);
+BENCHMARK (limiterModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (juceLimiter);
+BENCHMARK (allFiveModules)->ArgName ("sweeping")->Arg (0)->Arg (1);

@@ -1,0 +1,199 @@
+#include "SidechainModule.h"
+
+#include "ModuleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+// Times (ms) at which each envelope's value is fixed; the last is the time of the last sample.
+constexpr std::array<float, 16> tableTimesMs{0,   5,   10,  20,  50,  100, 150, 200,
+                                             250, 300, 350, 400, 450, 995, 998, 44099.0f / 44.1f};
+
+struct ShapeRow
+{
+    const char* name;
+    std::array<float, 16> values;
+    float firstFullMs;
+    float lastFullMs;
+};
+
+const std::array<ShapeRow, SidechainModule::numShapes> shapeTable{{
+    {"Classic",
+     {0.392f, 0.040f, 0.002f, 0.000f, 0.000f, 0.000f, 0.015f, 0.074f, 0.211f, 0.444f, 0.707f, 0.897f, 0.980f, 0.795f,
+      0.554f, 0.394f},
+     496,
+     992},
+    {"Punch",
+     {0.130f, 0.084f, 0.077f, 0.067f, 0.039f, 0.032f, 0.185f, 0.402f, 0.613f, 0.790f, 0.910f, 0.975f, 0.999f, 0.544f,
+      0.271f, 0.131f},
+     450,
+     990},
+    {"Quick",
+     {0.137f, 0.081f, 0.072f, 0.057f, 0.019f, 0.125f, 0.332f, 0.532f, 0.706f, 0.844f, 0.933f, 0.983f, 0.999f, 1.000f,
+      0.455f, 0.139f},
+     445,
+     995},
+    {"Short",
+     {0.070f, 0.010f, 0.002f, 0.000f, 0.006f, 0.080f, 0.312f, 0.637f, 0.842f, 0.936f, 0.981f, 0.998f, 1.000f, 1.000f,
+      0.403f, 0.071f},
+     409,
+     995},
+    {"Shorter",
+     {0.066f, 0.010f, 0.008f, 0.014f, 0.050f, 0.396f, 0.883f, 0.972f, 0.998f, 1.000f, 1.000f, 1.000f, 1.000f, 1.000f,
+      0.403f, 0.067f},
+     257,
+     995},
+    {"Tight",
+     {0.244f, 0.039f, 0.017f, 0.005f, 0.000f, 0.002f, 0.017f, 0.052f, 0.131f, 0.360f, 0.708f, 0.859f, 0.927f, 0.745f,
+      0.446f, 0.246f},
+     632,
+     992},
+    {"Tighter",
+     {0.062f, 0.009f, 0.002f, 0.000f, 0.000f, 0.000f, 0.000f, 0.012f, 0.075f, 0.359f, 0.847f, 0.969f, 0.999f, 0.662f,
+      0.267f, 0.063f},
+     451,
+     992},
+}};
+
+void prepareSidechain (SidechainModule& sidechain, int follow, float mixPercent, float volumeDb = 0.0f)
+{
+    sidechain.setFollow (follow);
+    setConstant (sidechain.frame.mix, mixPercent);
+    setConstant (sidechain.volume, volumeDb);
+    sidechain.prepare ({48000.0, 512, 2});
+}
+} // namespace
+
+TEST (SidechainModule, EachEnvelopeReadsItsFixedValues)
+{
+    SidechainModule sidechain;
+    for (int shape = 0; shape < SidechainModule::numShapes; ++shape)
+    {
+        const auto& row = shapeTable[(size_t)shape];
+        sidechain.shape.set ((float)shape);
+        // A ten-second pass puts every whole millisecond on a whole position: 441 positions a millisecond.
+        for (size_t k = 0; k < tableTimesMs.size(); ++k)
+            EXPECT_NEAR (sidechain.shapeValue ((int)std::lround (tableTimesMs[k] * 441.0f), 441000, true),
+                         row.values[k], 0.002f)
+                << row.name << " at " << tableTimesMs[k] << " ms";
+
+        // Full level is first and last reached where the table says, and held in between.
+        int first = -1, last = -1;
+        for (int n = 0; n < 44100; ++n)
+            if (sidechain.shapeValue (n, 44100, true) >= 0.999f)
+            {
+                first = first < 0 ? n : first;
+                last = n;
+            }
+        EXPECT_NEAR ((float)first / 44.1f, row.firstFullMs, 1.0f) << row.name;
+        EXPECT_NEAR ((float)last / 44.1f, row.lastFullMs, 1.0f) << row.name;
+        for (int n = first; n <= last; n += 7)
+            ASSERT_GE (sidechain.shapeValue (n, 44100, true), 0.999f) << row.name << " " << n;
+    }
+}
+
+TEST (SidechainModule, AShortSliceStepsThroughTheEnvelopeAndStopsWhenNotPlaying)
+{
+    SidechainModule sidechain;
+    sidechain.shape.set (3.0f);
+    // A 100-sample slice reads every 441st value of the 44100-sample curve.
+    for (int p = 0; p < 100; ++p)
+        ASSERT_NEAR (sidechain.shapeValue (p, 100, true), sidechain.shapeValue (p * 441, 44100, true), 1.0e-4f) << p;
+    EXPECT_NEAR (sidechain.shapeValue (150, 100, true), sidechain.shapeValue (50, 100, true), 1.0e-6f);
+    // Half-way between two samples of the curve the value is interpolated.
+    const float a = sidechain.shapeValue (1000, 44100, true);
+    const float b = sidechain.shapeValue (1001, 44100, true);
+    EXPECT_NEAR (sidechain.shapeValue (2001, 88200, true), 0.5f * (a + b), 1.0e-5f);
+
+    EXPECT_EQ (sidechain.shapeValue (10, 100, false), 1.0f);
+    EXPECT_EQ (sidechain.shapeValue (10, 0, true), 1.0f);
+}
+
+TEST (SidechainModule, DucksTheSignalAlongTheShapeWithEdgeFades)
+{
+    SidechainModule sidechain;
+    prepareSidechain (sidechain, 0, 100.0f, -6.0f);
+    setConstant (sidechain.frame.inputGain, 6.0f);
+    setConstant (sidechain.frame.outputGain, -3.0f);
+    sidechain.reset();
+    const int slice = 9600;
+    const float gi = decibelsToGain (6.0f), gv = decibelsToGain (-6.0f), go = decibelsToGain (-3.0f);
+    for (const int pos : {100, 2000, 5000, 9500})
+    {
+        const float fade =
+            pos < 480 ? std::sin ((float)pos / 480.0f * juce::MathConstants<float>::halfPi)
+                      : (pos > slice - 480
+                             ? std::cos ((float)(pos - (slice - 480)) / 480.0f * juce::MathConstants<float>::halfPi)
+                             : 1.0f);
+        const float expected = go * 0.5f * gi * sidechain.shapeValue (pos, slice, true) * gv * fade;
+        EXPECT_NEAR (sidechain.processSample (0.5f, pos, slice, 0, 96000, true, slice, 96000), expected, 1.0e-5f)
+            << pos;
+    }
+}
+
+TEST (SidechainModule, LowestVolumeSilencesTheDuckedSignal)
+{
+    SidechainModule sidechain;
+    prepareSidechain (sidechain, 0, 40.0f, -60.1f);
+    EXPECT_FLOAT_EQ (sidechain.processSample (0.5f, 4000, 9600, 0, 96000, true, 9600, 96000), 0.3f);
+}
+
+TEST (SidechainModule, MixRampsOverFiftyMillisecondsOfCalls)
+{
+    // Volume -60.1 dB silences the ducked signal, so the output is 1 - m / 100 for an input of 1.
+    SidechainModule sidechain;
+    prepareSidechain (sidechain, 0, 0.0f, -60.1f);
+    EXPECT_EQ (sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000), 1.0f);
+
+    setConstant (sidechain.frame.mix, 100.0f);
+    // 2400 steps at 48 kHz; two channels make two calls a frame, so the ramp ends after 25 ms of audio.
+    EXPECT_NEAR (sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000), 1.0f - 1.0f / 2400.0f,
+                 1.0e-6f);
+    for (int call = 2; call < 1200; ++call)
+        sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000);
+    EXPECT_NEAR (sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000), 0.5f, 1.0e-4f);
+    for (int call = 1201; call < 2400; ++call)
+        sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000);
+    EXPECT_NEAR (sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000), 0.0f, 1.0e-6f);
+}
+
+TEST (SidechainModule, MixAtZeroPassesTheInputWithoutGains)
+{
+    SidechainModule sidechain;
+    prepareSidechain (sidechain, 1, 0.0f);
+    setConstant (sidechain.frame.inputGain, 12.0f);
+    setConstant (sidechain.frame.outputGain, -12.0f);
+    sidechain.reset();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ (sidechain.processSample (0.003f * (float)i, i, 9600, i, 96000, true, 9600, 96000),
+                   0.003f * (float)i);
+}
+
+TEST (SidechainModule, OnlyAChangedFollowModeResetsTheSmoothers)
+{
+    SidechainModule sidechain;
+    prepareSidechain (sidechain, 0, 100.0f, -60.1f);
+    setConstant (sidechain.frame.mix, 0.0f);
+    const auto next = [&sidechain] { return sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000); };
+    EXPECT_NEAR (next(), 1.0f / 2400.0f, 1.0e-6f); // ramping down from 100 %
+
+    sidechain.setFollow (0);
+    EXPECT_NEAR (next(), 2.0f / 2400.0f, 1.0e-6f); // the same mode: still ramping
+
+    sidechain.setFollow (1);
+    EXPECT_EQ (next(), 1.0f); // a new mode: the mix jumped to its start, 0 %
+}
+
+TEST (SidechainModule, AnUnreadableEnvelopeBecomesOneSilentSample)
+{
+    const char garbage[] = "not a wave file at all";
+    juce::AudioBuffer<float> shape (2, 10);
+    SidechainModule::loadShape (garbage, sizeof (garbage), shape);
+    EXPECT_EQ (shape.getNumChannels(), 1);
+    EXPECT_EQ (shape.getNumSamples(), 1);
+    EXPECT_EQ (shape.getSample (0, 0), 0.0f);
+}
