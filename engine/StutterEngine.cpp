@@ -1,5 +1,7 @@
 #include "StutterEngine.h"
 
+#include "EffectChainSteps.h"
+
 #include "NoteDivisions.h"
 #include "SegmentFades.h"
 

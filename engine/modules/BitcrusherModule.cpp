@@ -7,5 +7,3 @@ void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void BitcrusherModule::reset() noexcept {}
-
-float BitcrusherModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

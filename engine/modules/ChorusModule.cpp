@@ -7,5 +7,3 @@ void ChorusModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void ChorusModule::reset() noexcept {}
-
-float ChorusModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -7,5 +7,3 @@ void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void CompressorModule::reset() noexcept {}
-
-float CompressorModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -7,5 +7,3 @@ void DelayModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void DelayModule::reset() noexcept {}
-
-float DelayModule::processSample (float x, int, int, int, int, int, float) noexcept { return x; }

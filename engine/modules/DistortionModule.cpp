@@ -7,5 +7,3 @@ void DistortionModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void DistortionModule::reset() noexcept {}
-
-float DistortionModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

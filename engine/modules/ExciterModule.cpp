@@ -7,5 +7,3 @@ void ExciterModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void ExciterModule::reset() noexcept {}
-
-float ExciterModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -8,6 +8,4 @@ void FlangerModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
 void FlangerModule::reset() noexcept {}
 
-float FlangerModule::processSample (float x, int, int, int, int, int) noexcept { return x; }
-
 void FlangerModule::updateRate() noexcept {}

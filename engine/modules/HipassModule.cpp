@@ -7,5 +7,3 @@ void HipassModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void HipassModule::reset() noexcept {}
-
-float HipassModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

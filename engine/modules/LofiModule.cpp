@@ -7,5 +7,3 @@ void LofiModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void LofiModule::reset() noexcept {}
-
-float LofiModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

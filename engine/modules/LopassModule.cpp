@@ -7,5 +7,3 @@ void LopassModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void LopassModule::reset() noexcept {}
-
-float LopassModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -8,8 +8,6 @@ void PhaserModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
 void PhaserModule::reset() noexcept {}
 
-float PhaserModule::processSample (float x, int, int, int, int, int) noexcept { return x; }
-
 void PhaserModule::setOrder (float value) noexcept
 {
     order.set (value);

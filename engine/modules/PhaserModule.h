@@ -11,8 +11,11 @@ public:
     /** Clears the running state; the controls keep their values. */
     void reset() noexcept;
     /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
+    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
+                         int /*refreshLength*/) noexcept
+    {
+        return x;
+    }
 
     /** Stores the order and the stage count trunc(order) limited to 1..12. */
     void setOrder (float value) noexcept;

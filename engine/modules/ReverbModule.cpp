@@ -19,5 +19,3 @@ void ReverbModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void ReverbModule::reset() noexcept {}
-
-float ReverbModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -39,8 +39,11 @@ public:
     /** Clears the running state; the controls keep their values. */
     void reset() noexcept;
     /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
+    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
+                         int /*refreshLength*/) noexcept
+    {
+        return x;
+    }
 
     /** Set when tail, pre-delay or diffusion changed; the network is rebuilt from them. */
     std::atomic<bool> needsRecompute{true};

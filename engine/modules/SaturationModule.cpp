@@ -7,5 +7,3 @@ void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void SaturationModule::reset() noexcept {}
-
-float SaturationModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -7,5 +7,3 @@ void SpreadModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void SpreadModule::reset() noexcept {}
-
-float SpreadModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

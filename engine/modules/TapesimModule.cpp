@@ -7,5 +7,3 @@ void TapesimModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void TapesimModule::reset() noexcept {}
-
-float TapesimModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

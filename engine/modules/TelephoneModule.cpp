@@ -7,5 +7,3 @@ void TelephoneModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void TelephoneModule::reset() noexcept {}
-
-float TelephoneModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -11,8 +11,11 @@ public:
     /** Clears the running state; the controls keep their values. */
     void reset() noexcept;
     /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
+    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
+                         int /*refreshLength*/) noexcept
+    {
+        return x;
+    }
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};

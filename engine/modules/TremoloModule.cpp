@@ -7,5 +7,3 @@ void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void TremoloModule::reset() noexcept {}
-
-float TremoloModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

@@ -7,5 +7,3 @@ void VibratoModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void VibratoModule::reset() noexcept {}
-
-float VibratoModule::processSample (float x, int, int, int, int, int) noexcept { return x; }

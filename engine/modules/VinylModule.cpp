@@ -7,5 +7,3 @@ void VinylModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 }
 
 void VinylModule::reset() noexcept {}
-
-float VinylModule::processSample (float x, int, int, int, int, int, int) noexcept { return x; }

@@ -11,8 +11,11 @@ public:
     /** Clears the running state; the controls keep their values. */
     void reset() noexcept;
     /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                         int sampleIndex) noexcept;
+    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
+                         int /*refreshLength*/, int /*sampleIndex*/) noexcept
+    {
+        return x;
+    }
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-60.0f, 60.0f};
