@@ -75,13 +75,12 @@ float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float 
     const float coefficient = record.envelope < level ? record.attackCoefficient : record.releaseCoefficient;
     record.envelope = (record.envelope - level) * coefficient + level;
 
-    // Below the threshold the bands pass at unity and sum back to the input; comparing linear levels spares
-    // the logarithm there.
-    if (record.envelope <= thresholdGain (smoothedThreshold))
+    // Below the threshold the bands pass at unity and sum back to the input. Above it the high band loses
+    // 0.75 dB per dB of excess: 10^(0.75 (T - L) / 20) is (threshold / envelope)^0.75 as amplitudes.
+    const float thresholdLevel = thresholdGain (smoothedThreshold);
+    if (record.envelope <= thresholdLevel)
         return low + high;
-    const float levelDb = juce::jmax (-100.0f, 20.0f * std::log10 (record.envelope));
-    const float reductionDb = juce::jmin ((smoothedThreshold - levelDb) * reductionPerDb, 0.0f);
-    return low + std::pow (10.0f, reductionDb / 20.0f) * high;
+    return low + std::pow (thresholdLevel / record.envelope, reductionPerDb) * high;
 }
 
 float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

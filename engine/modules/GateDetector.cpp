@@ -25,35 +25,55 @@ void GateDetector::reset() noexcept
     envelope = 0.0f;
     holdCounter = 0;
     open = false;
-    floorGain = gainOf (floor);
     currentGain = floorGain;
+}
+
+void GateDetector::setShape (float hysteresisDb, float holdTimeMs, float floorDb, float expansionRatio) noexcept
+{
+    hysteresis = hysteresisDb;
+    holdMs = holdTimeMs;
+    floor = floorDb;
+    ratio = expansionRatio;
+    hysteresisFactor = gainOf (-hysteresis);
+    floorGain = gainOf (floor);
+    floorFactor = std::pow (floorGain, 1.0f / (ratio - 1.0f));
+    computeCoefficients();
+    setThreshold (threshold);
+}
+
+void GateDetector::setThreshold (float dB) noexcept
+{
+    threshold = dB;
+    openLevel = gainOf (threshold);
+    closeLevel = openLevel * hysteresisFactor;
+    floorLevel = closeLevel * floorFactor;
 }
 
 float GateDetector::process (float sample) noexcept
 {
+    // Levels are compared as amplitudes, which spares a logarithm per sample.
     envelope = std::abs (sample) * 0.1f + envelope * 0.9f;
-    const float level = envelope > 1.0e-9f ? 20.0f * std::log10 (envelope) : -180.0f;
-    const float closeLevel = threshold - hysteresis;
 
     if (open)
     {
-        if (level >= closeLevel)
+        if (envelope >= closeLevel)
             holdCounter = holdLength;
         else if (holdCounter <= 0)
             open = false;
         else
             --holdCounter;
     }
-    else if (level > threshold)
+    else if (envelope > openLevel)
     {
         holdCounter = holdLength;
         open = true;
     }
 
-    // Between the two levels a closed gate passes at 0 dB; below the closing level it expands toward the floor.
-    const float targetDb = open ? 0.0f : std::min (0.0f, std::max (floor, (level - closeLevel) * (ratio - 1.0f)));
-    // An open gate and one resting at its floor need no power function.
-    const float target = targetDb == 0.0f ? 1.0f : (targetDb == floor ? floorGain : gainOf (targetDb));
+    // Between the two levels a closed gate passes at unity. Below the closing level it expands by (ratio - 1) dB
+    // per dB, that is (envelope / closeLevel)^(ratio - 1), down to the floor.
+    float target = 1.0f;
+    if (!open && envelope < closeLevel)
+        target = envelope <= floorLevel ? floorGain : std::pow (envelope / closeLevel, ratio - 1.0f);
     const float coefficient = target > currentGain ? attackCoefficient : releaseCoefficient;
     currentGain = (currentGain - target) * coefficient + target;
     return currentGain;

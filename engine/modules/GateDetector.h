@@ -6,12 +6,18 @@ struct GateDetector
     /** Starts closed, with coefficients for the construction settings. */
     GateDetector() noexcept
     {
-        computeCoefficients();
+        setShape (hysteresis, holdMs, floor, ratio);
         reset();
     }
 
+    /** Sets the hysteresis (dB), hold time (ms), floor (dB) and expansion ratio, and recomputes what they govern. */
+    void setShape (float hysteresisDb, float holdTimeMs, float floorDb, float expansionRatio) noexcept;
+
     /** Derives the attack and release coefficients and the hold length from the times and the rate. */
     void computeCoefficients() noexcept;
+
+    /** Sets the opening level in dB and derives the levels compared against the envelope. */
+    void setThreshold (float dB) noexcept;
 
     /** Clears the envelope and the hold; the gate starts closed at its floor gain. */
     void reset() noexcept;
@@ -21,9 +27,10 @@ struct GateDetector
 
     /** Sample rate in Hz. */
     double sampleRate = 44100.0;
-    /** Opening level in dB. */
+    /** Opening level in dB; change it through setThreshold. */
     float threshold = -40.0f;
-    /** How far below the opening level the gate closes, in dB. */
+    /** How far below the opening level the gate closes, in dB; change it through setShape, as the floor, the hold
+        and the ratio. */
     float hysteresis = 3.0f;
     /** Lowest gain in dB. */
     float floor = -70.0f;
@@ -39,8 +46,18 @@ struct GateDetector
     float attackCoefficient = 0.0f;
     /** One-pole coefficient while the gain falls. */
     float releaseCoefficient = 0.0f;
-    /** Linear gain at the floor, set by reset. */
+    /** Opening level as an amplitude. */
+    float openLevel = 0.0f;
+    /** Closing level (threshold less hysteresis) as an amplitude. */
+    float closeLevel = 0.0f;
+    /** Gain at the floor. */
     float floorGain = 0.0f;
+    /** Closing level over opening level, from the hysteresis. */
+    float hysteresisFactor = 0.0f;
+    /** Floor level over closing level, from the floor and the ratio. */
+    float floorFactor = 0.0f;
+    /** Envelope at and below which expansion reaches the floor. */
+    float floorLevel = 0.0f;
     /** Hold time in samples. */
     int holdLength = 0;
     /** Samples of hold left. */

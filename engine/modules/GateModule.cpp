@@ -4,11 +4,7 @@ void GateModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     detector.sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
-    detector.hysteresis = 3.5f;
-    detector.holdMs = 15.0f;
-    detector.floor = -80.0f;
-    detector.ratio = 10.0f;
-    detector.computeCoefficients();
+    detector.setShape (3.5f, 15.0f, -80.0f, 10.0f);
 
     lastThreshold = lastAttack = lastRelease = 1.0e9f;
     updateDetector (threshold.start(), attack.start(), release.start());
@@ -27,7 +23,7 @@ void GateModule::updateDetector (float thresholdDb, float attackMs, float releas
     if (thresholdDb != lastThreshold)
     {
         lastThreshold = thresholdDb;
-        detector.threshold = thresholdDb;
+        detector.setThreshold (thresholdDb);
     }
     if (attackMs != lastAttack || releaseMs != lastRelease)
     {
