@@ -34,8 +34,6 @@ void StutterEngine::prepareModule (FxModuleId id, const juce::dsp::ProcessSpec& 
 
 void StutterEngine::prepareModules()
 {
-    std::lock_guard<std::mutex> lock (modulePreparationLock);
-
     // The only place a module is switched off: whatever is back at its defaults stops running here.
     std::uint32_t mask = 0;
     for (int index = 0; index < numFxModules; ++index)

@@ -35,6 +35,8 @@ StutterEngine::StutterEngine (const EngineParameterBinding& parameterBinding) : 
 
 void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    // Held throughout, so an activation on the message thread never sees a half-prepared engine.
+    std::lock_guard<std::mutex> lock (modulePreparationLock);
     sampleRate = static_cast<float> (spec.sampleRate);
     blockSize = static_cast<int> (spec.maximumBlockSize);
     numChannels = static_cast<int> (spec.numChannels);
@@ -48,7 +50,6 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     if (!prepared)
     {
         // Without a rate or channels there is nothing to size a capture buffer for: pass audio through.
-        std::lock_guard<std::mutex> lock (modulePreparationLock);
         activityMask.store (0);
         lastLatency = 0;
         return;

@@ -92,7 +92,7 @@ private:
     void restartCycle() noexcept;
     void publishProgress (float stutter, float refresh) noexcept;
 
-    void prepareModules();
+    void prepareModules(); // with modulePreparationLock held
     void prepareModule (FxModuleId id, const juce::dsp::ProcessSpec& spec);
     juce::dsp::ProcessSpec moduleSpec() const noexcept;
     void updateModuleActivation (FxModuleId id);
@@ -108,7 +108,7 @@ private:
     // Modules that a thread other than the message thread found off their defaults, waiting for the message thread.
     std::atomic<std::uint32_t> pendingActivations{0};
     std::atomic<juce::Thread::ThreadID> messageThreadId{nullptr};
-    std::mutex modulePreparationLock; // prepare and message-thread activation never prepare a module at once
+    std::mutex modulePreparationLock; // prepare() and message-thread activation, never the audio thread
 
     float sampleRate = 44100.0f;
     int blockSize = 0;

@@ -367,6 +367,23 @@ TEST (EngineProgress, DisplayFollowsTheCycleAndClearsOnStop)
     EXPECT_EQ (engine.stutterProgressDisplay.load(), 0.0f);
 }
 
+TEST (EngineProgress, DisplayRunsBehindByTheLimiterLatency)
+{
+    ProcessorHarness harness;
+    harness.set ("limiterMix", 50.0f);
+    harness.processor.prepareToPlay (48000.0, 512);
+    auto& engine = engineOf (harness);
+    ASSERT_EQ (engine.getLatencySamples(), 96);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    for (int b = 0; b < 40; ++b)
+        engine.process (block, 120.0f, true);
+    EXPECT_FLOAT_EQ (engine.refreshProgressDisplay.load(), (20479.0f - 96.0f) / 24000.0f);
+    EXPECT_FLOAT_EQ (engine.stutterProgressDisplay.load(), (2479.0f - 96.0f) / 18000.0f);
+    EXPECT_FLOAT_EQ (engine.getRefreshProgress(), 20480.0f / 24000.0f); // undelayed, after the last sample
+}
+
 TEST (EngineRealtime, ProcessBlockAllocatesNothingWhileParametersChangeOnTheAudioThread)
 {
     ProcessorHarness harness;
