@@ -88,7 +88,7 @@ float SidechainModule::shapeValue (int position, int period, bool playing) const
 
 float SidechainModule::cachedShapeValue (int position, int period, bool playing) noexcept
 {
-    const int shapeIndex = playing ? static_cast<int> (shape.get()) : -2;
+    const int shapeIndex = playing ? static_cast<int> (shape.get()) : -2; // not playing reads 1 from any shape
     auto& last = lastShapeRead;
     if (shapeIndex != last.shape || position != last.position || period != last.period)
         last = {shapeIndex, position, period, shapeValue (position, period, playing)};

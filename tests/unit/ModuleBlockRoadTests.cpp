@@ -84,6 +84,9 @@ TEST (ModuleBlockRoad, ProcessBlockAllocatesNothingWithAllFiveModulesActive)
     for (const auto& module : moduleSettings)
         for (const auto& [id, value] : module.second)
             harness.set (id, value);
+    for (const auto id :
+         {FxModuleId::gate, FxModuleId::sidechain, FxModuleId::fade, FxModuleId::deesser, FxModuleId::limiter})
+        ASSERT_TRUE (harness.processor.stutterEngine.isModuleActive (id)) << (int)id;
     auto audio = testSignal (48000);
     harness.render (audio); // first cycle: every module has run
 
