@@ -3,8 +3,7 @@
 float StutterEngine::processEffectChain (float x, int channel, int stutterPos, int stutterLen, int refreshPosition,
                                          int refreshLen, float bpm, bool playing, int sampleIndex) noexcept
 {
-    constexpr std::uint32_t chainMask = bit (FxModuleId::limiter) - 1u;
-    const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & chainMask;
+    const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & perSampleModules;
     return mask == 0 ? x
                      : runEffectChain (mask, x, channel, stutterPos, stutterLen, refreshPosition, refreshLen, bpm,
                                        playing, sampleIndex);

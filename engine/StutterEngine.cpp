@@ -192,7 +192,6 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
     float* const* io = buffer.getArrayOfWritePointers();
     float* const* capture = captureBuffer.getArrayOfWritePointers();
     const bool delayDisplay = progressDelay.getDelay() > 0;
-    constexpr std::uint32_t chainMask = (1u << static_cast<int> (FxModuleId::limiter)) - 1u;
     float lastStutterProgress = 0.0f;
     float lastRefreshProgress = 0.0f;
 
@@ -215,7 +214,7 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
         const float endGain =
             faded && !recording ? segment_fades::fadeOutGain (fadeLength, refreshPos, refreshLength) : 1.0f;
 
-        const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & chainMask;
+        const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & perSampleModules;
         for (int c = 0; c < channels; ++c)
         {
             float y;

@@ -84,6 +84,8 @@ public:
 
 private:
     static constexpr std::uint32_t bit (FxModuleId id) noexcept { return 1u << static_cast<int> (id); }
+    // Modules 0..22 run per sample; the limiter runs once per block.
+    static constexpr std::uint32_t perSampleModules = (1u << static_cast<int> (FxModuleId::limiter)) - 1u;
 
     void updateStutterLength() noexcept;
     void updateRefreshLength() noexcept;
