@@ -2,6 +2,68 @@
 
 #include <cstring>
 
+namespace
+{
+// Kelvane's documents nest three deep; anything near this is not one of ours, and JUCE's parser recurses
+// once per level, so a deep enough nest would overflow the stack.
+constexpr int maxNesting = 64;
+
+bool nestsDeeperThan (const char* bytes, int length, int limit)
+{
+    int depth = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        if (bytes[i] != '<' || i + 1 >= length)
+            continue;
+
+        const auto next = bytes[i + 1];
+        if (next == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            continue;
+        }
+        if (next == '!' || next == '?')
+            continue;
+
+        // Find the end of this tag, stepping over quoted attribute values.
+        int end = i + 1;
+        for (char quote = 0; end < length; ++end)
+        {
+            const auto c = bytes[end];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+
+        const bool selfClosing = end < length && bytes[end - 1] == '/';
+        if (!selfClosing && ++depth > limit)
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+// What JUCE's parser mishandles and Kelvane's documents never hold.
+bool holdsUnsafeMarkup (const juce::String& text)
+{
+    // A document cut inside its last closing tag still parses; a whole one ends with '>'.
+    if (!text.trimEnd().endsWithChar ('>'))
+        return true;
+
+    // A processing instruction followed by text inside an element makes the parser loop forever, so "<?"
+    // may only open the declaration.
+    const auto body = text.trimStart().startsWith ("<?xml") ? text.fromFirstOccurrenceOf ("?>", false, false) : text;
+    if (body.contains ("<?"))
+        return true;
+
+    // Entities declared in a document type can expand without bound.
+    return text.contains ("<!DOCTYPE");
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxBytes)
 {
     if (bytes == nullptr || maxBytes <= 0)
@@ -17,12 +79,12 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxB
     }
 
     // JUCE's decoder trusts its input; broken UTF-8 is refused here instead of being half-decoded.
-    if (length == 0 || !juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (length == 0 || !juce::CharPointer_UTF8::isValidString (bytes, length) ||
+        nestsDeeperThan (bytes, length, maxNesting))
         return nullptr;
 
-    // JUCE's parser accepts a document cut inside its last closing tag; a whole one ends with '>'.
     const auto text = juce::String::fromUTF8 (bytes, length);
-    if (!text.trimEnd().endsWithChar ('>'))
+    if (holdsUnsafeMarkup (text))
         return nullptr;
 
     return juce::parseXML (text);

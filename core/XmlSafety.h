@@ -7,6 +7,8 @@
 /** Parses XML from bytes that come from outside (host state, preset files).
 
     Reads at most `maxBytes` and stops at a 0 byte; a leading UTF-8 byte-order mark is skipped.
-    Text that is not valid UTF-8, is cut short or does not parse gives nullptr.
+    Gives nullptr for text that is not valid UTF-8, does not parse, or holds what JUCE's parser cannot
+    take safely: a document cut inside its last tag, a processing instruction after the declaration,
+    a document type, or elements nested more than 64 deep.
 */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxBytes);

@@ -177,6 +177,12 @@ TEST (HostStateBlock, MalformedBlocksChangeNothing)
         {"wrong root", makeBlock (good.replace ("PARAMETERS", "PRESET"))},
         {"not UTF-8", makeBlock (notUtf8)},
         {"zero inside the text", makeBlock (zeroInside)},
+        {"cut inside the closing tag", makeBlock (good.dropLastCharacters (5))},
+        // Found by fuzzing: JUCE's parser never returns from this one.
+        {"instruction inside the root", makeBlock ("<?xm ?>\r\n\r\n<PARAMETERS>\rlue=\"1.0\"/><?x\"?>=essor>\r\n")},
+        {"nested too deep", makeBlock ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 100000) +
+                                       juce::String::repeatedString ("</a>", 100000) + "</PARAMETERS>")},
+        {"document type", makeBlock ("<!DOCTYPE PARAMETERS [<!ENTITY a \"b\">]><PARAMETERS>&a;</PARAMETERS>")},
     };
     for (const auto& [name, block] : cases)
     {

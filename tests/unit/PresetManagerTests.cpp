@@ -154,6 +154,7 @@ TEST_F (PresetManagerTest, RejectedFilesChangeNothing)
         {"Other.kl2p", goodText.replace ("PARAMETERS", "PRESET")},      // wrong root
         {"Broken.kl2p", goodText.substring (0, goodText.length() / 2)}, // cut short
         {"Empty.kl2p", {}},
+        {"Looping.kl2p", "<PARAMETERS><?pi?>text</PARAMETERS>"}, // would hang JUCE's parser
     };
     for (const auto& [name, text] : files)
         ASSERT_TRUE (presetFile (name).replaceWithText (text));

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under ASan+UBSan in their own build tree and runs each one for a
+# bounded time, seeded from the factory presets. A crash fails the script and leaves its input in build-fuzz/crashes/.
+# Usage: tools/run-fuzzers.sh [seconds per target, default 20]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+build="$root/build-fuzz"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKELVANE_FUZZ=ON -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCHMARKS=OFF > /dev/null
+cmake --build "$build" -j"$(nproc)" --target kelvane_fuzz_state kelvane_fuzz_preset_file
+
+# Seeds: a few factory texts as preset files, and the same texts wrapped as state blocks.
+seeds="$build/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds/state" "$seeds/preset_file" "$build/crashes"
+python3 - "$root/resources/presets" "$seeds" <<'PY'
+import pathlib, struct, sys
+presets, seeds = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+for name in ("preset001.xml", "preset041.xml", "preset090.xml", "preset111.xml"):
+    text = (presets / name).read_bytes()
+    (seeds / "preset_file" / name).write_bytes(text)
+    (seeds / "state" / name).write_bytes(b"VC2!" + struct.pack("<I", len(text)) + text + b"\0")
+PY
+
+for target in state preset_file; do
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus"
+    echo "fuzzing $target for ${seconds}s"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$build/fuzz/kelvane_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=32768 -dict="$root/fuzz/state.dict" -print_final_stats=1 \
+        -artifact_prefix="$build/crashes/$target-" "$corpus" "$seeds/$target"
+done
