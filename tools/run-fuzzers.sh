@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under ASan+UBSan in their own build tree and runs each one for a
 # bounded time, seeded from the factory presets. A crash fails the script and leaves its input in build-fuzz/crashes/.
-# Usage: tools/run-fuzzers.sh [seconds per target, default 20]
+# Usage: tools/run-fuzzers.sh [seconds per target, default 20] [existing clang build tree configured with KELVANE_FUZZ=ON]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
-build="$root/build-fuzz"
+build=${2:-"$root/build-fuzz"}
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKELVANE_FUZZ=ON -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCHMARKS=OFF > /dev/null
+if [[ $# -lt 2 ]]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKELVANE_FUZZ=ON -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCHMARKS=OFF > /dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target kelvane_fuzz_state kelvane_fuzz_preset_file
 
 # Seeds: a few factory texts as preset files, and the same texts wrapped as state blocks.
