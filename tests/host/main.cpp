@@ -1,5 +1,4 @@
-#include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "JuceEnvironment.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -8,16 +7,6 @@ namespace
 {
 // Xvfb answers some of JUCE's atom queries with BadAtom; the default handler would end the process.
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
 } // namespace
 
 int main (int argc, char** argv)
