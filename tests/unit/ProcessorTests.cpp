@@ -158,3 +158,37 @@ TEST (ProcessorFreeze, StartTimeComesFromTheLatestBlockNotThePlayHead)
     EXPECT_FALSE (harness.processor.isFreezeEnabled());
     EXPECT_FALSE (harness.processor.freezeStartKnown.load());
 }
+
+TEST (ProcessorFreeze, AudioBeforeTheStoredStartLeavesTheEngineUnprocessed)
+{
+    // At 120 BPM the engine fades the start of every cycle in, so processed samples differ from the input there.
+    struct Case
+    {
+        double start;
+        int firstProcessed; // -1: nothing in the block is processed
+    };
+    const Case cases[] = { { 300.0, 300 }, { 0.0, 0 }, { -50.0, 0 }, { 512.0, -1 }, { 5000.0, -1 } };
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.processor.setFreezeEnabled (true);
+        harness.processor.freezeStartSample.store (c.start);
+        harness.processor.freezeStartKnown.store (true);
+
+        const auto input = ProcessorHarness::makeSignal (2, 512, [] (int, int) { return 0.5f; });
+        auto audio = input;
+        harness.render (audio);
+
+        SCOPED_TRACE (c.start);
+        const int unprocessed = c.firstProcessed < 0 ? 512 : c.firstProcessed;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < unprocessed; ++i)
+                ASSERT_EQ (audio.getSample (ch, i), 0.5f) << i;
+            if (c.firstProcessed >= 0)
+            {
+                EXPECT_LT (audio.getSample (ch, c.firstProcessed + 1), 0.5f) << "faded in by the engine";
+            }
+        }
+    }
+}
