@@ -9,6 +9,23 @@ float StutterEngine::processEffectChain (float x, int channel, int stutterPos, i
                                        playing, sampleIndex);
 }
 
+std::uint32_t StutterEngine::modulesToRun() const noexcept
+{
+    std::uint32_t mask = activityMask.load (std::memory_order_acquire) & perSampleModules;
+    for (int index = 0; index < numFxModules; ++index)
+    {
+        const auto id = static_cast<FxModuleId> (index);
+        if ((mask & bit (id)) == 0)
+            continue;
+        bool inactive = false;
+        const_cast<FxModuleSet&> (modules).visit (id, [&inactive] (const auto& module)
+                                                  { inactive = module.frame.follow.isInactive(); });
+        if (inactive)
+            mask &= ~bit (id);
+    }
+    return mask;
+}
+
 void StutterEngine::resetModules() noexcept
 {
     const std::uint32_t mask = activityMask.load (std::memory_order_acquire);

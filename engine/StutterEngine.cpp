@@ -194,6 +194,8 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
     const bool delayDisplay = progressDelay.getDelay() > 0;
     float lastStutterProgress = 0.0f;
     float lastRefreshProgress = 0.0f;
+    // Activation and follow modes change between blocks, so one look per block serves every sample.
+    const std::uint32_t mask = modulesToRun();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -214,7 +216,6 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
         const float endGain =
             faded && !recording ? segment_fades::fadeOutGain (fadeLength, refreshPos, refreshLength) : 1.0f;
 
-        const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & perSampleModules;
         for (int c = 0; c < channels; ++c)
         {
             float y;

@@ -94,6 +94,8 @@ private:
     void restartCycle() noexcept;
     void publishProgress (float stutter, float refresh) noexcept;
 
+    // Active per-sample modules that are not Inactive: the ones whose output can differ from their input.
+    std::uint32_t modulesToRun() const noexcept;
     void prepareModules(); // with modulePreparationLock held
     void prepareModule (FxModuleId id, const juce::dsp::ProcessSpec& spec);
     juce::dsp::ProcessSpec moduleSpec() const noexcept;

@@ -1,14 +1,5 @@
 #include "DeesserModule.h"
 
-DeesserModule::DeesserModule()
-{
-    for (auto& record : records)
-    {
-        record.lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-        record.highPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-    }
-}
-
 void DeesserModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -19,8 +10,7 @@ void DeesserModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
     for (auto& record : records)
     {
-        record.lowPass.prepare (spec);
-        record.highPass.prepare (spec);
+        record.bands.setSampleRate (spec.sampleRate);
         record.crossover = -1.0f;
         record.frequencySmoother.reset (static_cast<int> (std::floor (spec.sampleRate * 0.05)));
         record.thresholdSmoother.reset (static_cast<int> (std::floor (spec.sampleRate * 0.02)));
@@ -37,8 +27,7 @@ void DeesserModule::reset() noexcept
     for (int c = 0; c < numChannels; ++c)
     {
         auto& record = records[(size_t)c];
-        record.lowPass.reset();
-        record.highPass.reset();
+        record.bands.reset();
         record.envelope = 0.0f;
         record.frequencySmoother.setCurrentAndTargetValue (frequency.start());
         record.thresholdSmoother.setCurrentAndTargetValue (threshold.start());
@@ -55,8 +44,7 @@ void DeesserModule::setCrossover (int channel, float frequencyHz) noexcept
     if (frequencyHz == record.crossover)
         return;
     record.crossover = frequencyHz;
-    record.lowPass.setCutoffFrequency (frequencyHz);
-    record.highPass.setCutoffFrequency (frequencyHz);
+    record.bands.setCutoffFrequency (frequencyHz);
 }
 
 float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept
@@ -68,8 +56,8 @@ float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float 
     const float smoothedThreshold = record.thresholdSmoother.getNextValue();
     setCrossover (channel, crossover);
 
-    const float low = record.lowPass.processSample (0, xi);
-    const float high = record.highPass.processSample (0, xi);
+    float low = 0.0f, high = 0.0f;
+    record.bands.processSample (xi, low, high);
 
     const float level = std::abs (high);
     const float coefficient = record.envelope < level ? record.attackCoefficient : record.releaseCoefficient;

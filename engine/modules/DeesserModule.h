@@ -2,6 +2,7 @@
 
 #include "CachedDecibelGain.h"
 #include "FxModuleFrame.h"
+#include "LinkwitzRileyCrossover.h"
 
 #include <array>
 
@@ -9,8 +10,6 @@
 class DeesserModule
 {
 public:
-    DeesserModule();
-
     /** Stores the rate and channel count (at most 2), prepares the filters and smoothers, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
@@ -34,8 +33,7 @@ public:
 private:
     struct ChannelRecord
     {
-        juce::dsp::LinkwitzRileyFilter<float> lowPass;
-        juce::dsp::LinkwitzRileyFilter<float> highPass;
+        LinkwitzRileyCrossover bands;
         float envelope = 0.0f;
         float attackCoefficient = 0.0f;
         float releaseCoefficient = 0.0f;
