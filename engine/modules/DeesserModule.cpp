@@ -44,7 +44,12 @@ void DeesserModule::setCrossover (int channel, float frequencyHz) noexcept
     if (frequencyHz == record.crossover)
         return;
     record.crossover = frequencyHz;
-    record.bands.setCutoffFrequency (frequencyHz);
+    // Both channels' smoothers follow the same targets, so channel 1 usually asks for channel 0's crossover.
+    const auto& other = records[(size_t)(1 - channel)];
+    if (other.crossover == frequencyHz)
+        record.bands.copyCutoff (other.bands);
+    else
+        record.bands.setCutoffFrequency (frequencyHz);
 }
 
 float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept
@@ -68,7 +73,9 @@ float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float 
     const float thresholdLevel = thresholdGain (smoothedThreshold);
     if (record.envelope <= thresholdLevel)
         return low + high;
-    return low + std::pow (thresholdLevel / record.envelope, reductionPerDb) * high;
+    // x^0.75 as sqrt (x) * sqrt (sqrt (x)): two square roots cost far less than a power function.
+    const float ratio = std::sqrt (thresholdLevel / record.envelope);
+    return low + ratio * std::sqrt (ratio) * high;
 }
 
 float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -50,5 +50,4 @@ private:
     CachedDecibelGain inputGain;
     CachedDecibelGain outputGain;
     CachedDecibelGain thresholdGain;
-    static constexpr float reductionPerDb = 0.75f;
 };

@@ -23,6 +23,15 @@ public:
         update();
     }
 
+    /** Takes the cutoff and coefficients of a crossover at the same sample rate, sparing their computation. */
+    void copyCutoff (const LinkwitzRileyCrossover& other) noexcept
+    {
+        cutoff = other.cutoff;
+        g = other.g;
+        R2 = other.R2;
+        h = other.h;
+    }
+
     /** Clears the filter state. */
     void reset() noexcept { s1 = s2 = s3 = s4 = s5 = s6 = 0.0f; }
 
