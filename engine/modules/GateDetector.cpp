@@ -18,6 +18,16 @@ void GateDetector::computeCoefficients() noexcept
     attackCoefficient = onePoleCoefficient (attackMs, rate);
     releaseCoefficient = onePoleCoefficient (releaseMs, rate);
     holdLength = static_cast<int> (holdMs * 0.001f * rate);
+    attackStale = releaseStale = false;
+}
+
+void GateDetector::setTimes (float attackTimeMs, float releaseTimeMs) noexcept
+{
+    // != so that NaN always counts as a change.
+    attackStale = attackStale || attackTimeMs != attackMs;
+    releaseStale = releaseStale || releaseTimeMs != releaseMs;
+    attackMs = attackTimeMs;
+    releaseMs = releaseTimeMs;
 }
 
 void GateDetector::reset() noexcept
@@ -74,7 +84,19 @@ float GateDetector::process (float sample) noexcept
     float target = 1.0f;
     if (!open && envelope < closeLevel)
         target = envelope <= floorLevel ? floorGain : std::pow (envelope / closeLevel, ratio - 1.0f);
-    const float coefficient = target > currentGain ? attackCoefficient : releaseCoefficient;
+    // Only the coefficient in use is brought up to date: a sweep moves both times on every sample.
+    const bool rising = target > currentGain;
+    if (rising && attackStale)
+    {
+        attackCoefficient = onePoleCoefficient (attackMs, static_cast<float> (sampleRate));
+        attackStale = false;
+    }
+    else if (!rising && releaseStale)
+    {
+        releaseCoefficient = onePoleCoefficient (releaseMs, static_cast<float> (sampleRate));
+        releaseStale = false;
+    }
+    const float coefficient = rising ? attackCoefficient : releaseCoefficient;
     currentGain = (currentGain - target) * coefficient + target;
     return currentGain;
 }

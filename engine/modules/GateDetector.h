@@ -16,6 +16,9 @@ struct GateDetector
     /** Derives the attack and release coefficients and the hold length from the times and the rate. */
     void computeCoefficients() noexcept;
 
+    /** Stores new attack and release times in ms; each coefficient is recomputed when the gain next needs it. */
+    void setTimes (float attackTimeMs, float releaseTimeMs) noexcept;
+
     /** Sets the opening level in dB and derives the levels compared against the envelope. */
     void setThreshold (float dB) noexcept;
 
@@ -68,4 +71,8 @@ struct GateDetector
     float currentGain = 1.0f;
     /** True while the gate is open. */
     bool open = false;
+    /** True while attackCoefficient lags behind attackMs. */
+    bool attackStale = false;
+    /** True while releaseCoefficient lags behind releaseMs. */
+    bool releaseStale = false;
 };

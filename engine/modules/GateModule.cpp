@@ -29,9 +29,7 @@ void GateModule::updateDetector (float thresholdDb, float attackMs, float releas
     {
         lastAttack = attackMs;
         lastRelease = releaseMs;
-        detector.attackMs = attackMs > 0.1f ? attackMs : 0.1f;
-        detector.releaseMs = releaseMs > 0.1f ? releaseMs : 0.1f;
-        detector.computeCoefficients();
+        detector.setTimes (attackMs > 0.1f ? attackMs : 0.1f, releaseMs > 0.1f ? releaseMs : 0.1f);
     }
 }
 
