@@ -20,9 +20,9 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-import parameter_spec  # noqa: E402
+import parameter_declarations  # noqa: E402
 
-PARAMS = {p.id: p for p in parameter_spec.parameters()}
+PARAMS = {p.id: p for p in parameter_declarations.parameters()}
 SORTED_IDS = sorted(pid for pid in PARAMS if pid != "currentPresetIndex")
 NUM_PRESETS = 261
 MIN_SIZE, MAX_SIZE = 12319, 14543
@@ -161,7 +161,7 @@ def comp(threshold, mix=100, ratio=4, attack=1, release=100, f=STUTTER):
 PRESETS = []
 
 
-ALL_MODULE_GAINS = tuple(m + g for m in parameter_spec.MODULES for g in ("Input", "InputRange", "Output", "OutputRange"))
+ALL_MODULE_GAINS = tuple(m + g for m in parameter_declarations.MODULES for g in ("Input", "InputRange", "Output", "OutputRange"))
 
 
 def P(number, title, s=14, r=16, *modules, page=None, free=None, mix=100, stutter_free=375, opened=()):

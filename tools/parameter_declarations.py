@@ -4,8 +4,6 @@ gen_parameter_table.py turns this into core/ParameterTable.{h,cpp}; the factory
 preset generator imports it too, so every id, range and default lives here only.
 """
 
-import math
-
 MODULES = [
     "gate", "sidechain", "fade", "lopass", "hipass", "telephone", "saturation",
     "distortion", "exciter", "bitcrusher", "lofi", "vinyl", "vibrato", "tremolo",
@@ -72,18 +70,6 @@ class Parameter:
         self.id, self.name, self.kind = pid, name, kind
         self.min, self.max, self.step, self.default = lo, hi, step, default
         self.module, self.twin_of = module, twin_of
-
-    def snap(self, value):
-        """The value a host would store: clamped, and snapped to the step on linear ranges."""
-        value = min(max(value, self.min), self.max)
-        if self.kind in ("linear",) and self.step > 0:
-            value = self.min + round((value - self.min) / self.step) * self.step
-        if self.kind in ("integer", "followChoice", "toggle"):
-            value = round(value)
-        return min(max(value, self.min), self.max)
-
-    def log_value(self, x):
-        return self.min * math.exp(math.log(self.max / self.min) * x)
 
 
 def parameters():
