@@ -60,8 +60,6 @@ void BNKelvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     dryBuffer.setSize (channels, samplesPerBlock);
     dryBuffer.clear();
     dryDelay.prepare (channels, LimiterModule::lookAheadSamples (sampleRate));
-    freezeBuffer.setSize (channels, samplesPerBlock);
-    freezeBuffer.clear();
     preparedSampleRate.store (sampleRate);
 
     stutterEngine.prepare ({ sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) channels });
@@ -104,31 +102,20 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
     publishBlockTime (timeKnown, time);
 
+    stutterEngine.process (buffer, bpm, playing);
+
+    // The engine's output is late by its latency; the dry copy is held back by the same amount.
+    const int latency = stutterEngine.getAppliedLatency();
+    dryDelay.process (dryBuffer, numSamples, latency);
+
+    // Freeze: output that stands for input before the freeze start is the unprocessed (delayed) dry copy.
     if (freezeEnabled.load() && freezeStartKnown.load (std::memory_order_acquire))
     {
-        copyBlock (buffer, freezeBuffer);
-        const double start = freezeStartSample.load();
-        int first = -1;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (time + i >= start)
-            {
-                first = i;
-                break;
-            }
-        }
-        stutterEngine.process (buffer, bpm, playing);
-        const int restored = first < 0 ? numSamples : first;
+        const double untilStart = freezeStartSample.load() - (time - latency);
+        const int restored = untilStart <= 0.0 ? 0 : (int) juce::jmin ((double) numSamples, std::ceil (untilStart));
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.copyFrom (c, 0, freezeBuffer, c, 0, restored);
+            buffer.copyFrom (c, 0, dryBuffer, c, 0, restored);
     }
-    else
-    {
-        stutterEngine.process (buffer, bpm, playing);
-    }
-
-    const int latency = stutterEngine.getLatencySamples();
-    dryDelay.process (dryBuffer, numSamples, latency);
 
     const float mix = mixPercent.load() / 100.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -142,8 +129,26 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     buffer.applyGain (decibelsToGain (outputGainDb.load()));
     publishRms (buffer, outputRms);
 
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    if (const int reported = stutterEngine.getLatencySamples(); reported != getLatencySamples())
+        setLatencySamples (reported);
+}
+
+void BNKelvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    // The engine treats a bypassed block like a stopped one: the input comes out unchanged but as late as the
+    // reported latency says, after whatever the limiter still had to play out. The dry line keeps running so
+    // that the mix is aligned again when bypass ends.
+    copyBlock (buffer, dryBuffer);
+    stutterEngine.process (buffer, 120.0f, false);
+    dryDelay.process (dryBuffer, numSamples, stutterEngine.getAppliedLatency());
+
+    if (const int reported = stutterEngine.getLatencySamples(); reported != getLatencySamples())
+        setLatencySamples (reported);
 }
 
 void BNKelvaneAudioProcessor::publishBlockTime (bool known, double timeInSamples) noexcept

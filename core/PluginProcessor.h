@@ -22,6 +22,9 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    /** Passes the input through unchanged, delayed by the reported latency. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
@@ -55,7 +58,6 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     // Holds the dry copy back by the engine's latency, so dry and wet stay aligned in the global mix.
     BlockDelay dryDelay;
-    juce::AudioBuffer<float> freezeBuffer;
 
 public:
     std::atomic<float> inputGainDb { 0.0f };

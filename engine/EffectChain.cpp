@@ -1,12 +1,34 @@
 #include "EffectChainSteps.h"
 
+#include <array>
+
 float StutterEngine::processEffectChain (float x, int channel, int stutterPos, int stutterLen, int refreshPosition,
                                          int refreshLen, float bpm, bool playing, int sampleIndex) noexcept
 {
     const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & perSampleModules;
-    return mask == 0 ? x
-                     : runEffectChain (mask, x, channel, stutterPos, stutterLen, refreshPosition, refreshLen, bpm,
-                                       playing, sampleIndex);
+    if (mask == 0 || channel < 0 || channel >= maxChannels || sampleIndex < 0)
+        return x;
+
+    // A block of one frame whose only processed channel is `channel`.
+    std::array<float, maxChannels> frame {};
+    frame[(size_t) channel] = x;
+    std::array<float*, maxChannels> pointers {};
+    for (size_t c = 0; c < pointers.size(); ++c)
+        pointers[c] = &frame[c];
+    ChainBlock block;
+    block.channels = pointers.data();
+    block.firstChannel = channel;
+    block.numChannels = channel + 1;
+    block.sampleOffset = sampleIndex;
+    block.numSamples = 1;
+    block.stutterPos = &stutterPos;
+    block.stutterLength = &stutterLen;
+    block.refreshPos = &refreshPosition;
+    block.refreshLength = &refreshLen;
+    block.bpm = bpm;
+    block.playing = playing;
+    runEffectChain (mask, block);
+    return frame[(size_t) channel];
 }
 
 std::uint32_t StutterEngine::modulesToRun() const noexcept
@@ -26,9 +48,9 @@ std::uint32_t StutterEngine::modulesToRun() const noexcept
     return mask;
 }
 
-void StutterEngine::resetModules() noexcept
+void StutterEngine::resetModules (std::uint32_t modulesToReset) noexcept
 {
-    const std::uint32_t mask = activityMask.load (std::memory_order_acquire);
+    const std::uint32_t mask = activityMask.load (std::memory_order_acquire) & modulesToReset;
     for (int index = 0; index < numFxModules; ++index)
     {
         const auto id = static_cast<FxModuleId> (index);

@@ -4,7 +4,7 @@
     The frame every effect module is built on.
 
     A module is a plain class held by value in StutterEngine's FxModuleSet: no base class, no virtuals.
-    It holds its controls as public fields and offers three calls that the chain driver makes directly:
+    It holds its controls as public fields and offers the calls that the chain driver makes directly:
 
         FxModuleFrame frame { -24.0f, 24.0f };        // follow mode, mix, input and output gain (gain limits)
         SweptControl threshold { -30.0f, -80.0f, 0.0f }; // construction value, lower limit, upper limit
@@ -13,8 +13,16 @@
         void prepare (const juce::dsp::ProcessSpec&); // message thread or prepareToPlay: store the rate,
                                                       // recompute, size buffers, then reset()
         void reset();                                 // audio thread: clear running state, keep the controls
+        void processBlock (const ChainBlock&);        // audio thread: the whole block in place, frame by frame
         float processSample (float x, int channel, int stutterPos, int stutterLength,
-                             int refreshPos, int refreshLength); // audio thread, channel 0 before channel 1
+                             int refreshPos, int refreshLength); // one sample, channel 0 before channel 1
+
+    The engine runs each active module over the whole block in chain order (ChainBlock carries the per-sample
+    cycle positions), so a module's loop stays tight; processBlock is usually processFramesOf (*this, block)
+    defined in the module's own .cpp, where processSample inlines.
+
+    Values computed per sample use the approximations in FastMath.h (fastDecibelsToGain for swept gains); each
+    stays within -100 dB of the exact formula on a full-scale signal.
 
     Inside processSample a module computes t once and sweeps its pairs with it:
 
@@ -22,7 +30,7 @@
         return frame.processCommonForm (x, t, [&] (float xi) { return effect (xi, threshold.sweep (t)); });
 
     processCommonForm covers the usual order (Inactive pass-through, input gain, mix fast path, dry/wet, output
-    gain); a module whose order differs uses frame.follow, frame.mix.sweep (t) and decibelsToGain itself.
+    gain); a module whose order differs uses frame.follow, frame.mix.sweep (t) and fastDecibelsToGain itself.
     The limiter runs once per block instead: processBlock (buffer, stutterPos, stutterLength, refreshPos,
     refreshLength) and getLatencySamples(), its look-ahead, which the engine reports while the limiter is active.
 
@@ -31,6 +39,7 @@
 */
 
 #include "FxModuleId.h"
+#include "FastMath.h"
 #include "GainRule.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -169,9 +178,9 @@ struct FxModuleFrame
     {
         if (follow.isInactive())
             return x;
-        const float xi = x * decibelsToGain (inputGain.sweep (t));
+        const float xi = x * fastDecibelsToGain (inputGain.sweep (t));
         const float m = mix.sweep (t);
-        const float gOut = decibelsToGain (outputGain.sweep (t));
+        const float gOut = fastDecibelsToGain (outputGain.sweep (t));
         if (std::abs (m) < 0.001f)
             return xi * gOut;
         const float wet = effect (xi);

@@ -13,6 +13,8 @@ namespace
 constexpr double captureSeconds = 12.0;
 constexpr double displayDelaySeconds = 2.0;
 constexpr double fadeSeconds = 0.015;
+constexpr double minimumSampleRate = 8000.0;
+constexpr double maximumSampleRate = 768000.0;
 
 float readSetting (const std::atomic<float>* value) noexcept
 {
@@ -40,7 +42,9 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = static_cast<float> (spec.sampleRate);
     blockSize = static_cast<int> (spec.maximumBlockSize);
     numChannels = static_cast<int> (spec.numChannels);
-    prepared = sampleRate > 0.0f && numChannels > 0;
+    // Outside these rates the buffer sizes derived from the rate are meaningless or overflow.
+    prepared = std::isfinite (spec.sampleRate) && spec.sampleRate >= minimumSampleRate
+               && spec.sampleRate <= maximumSampleRate && numChannels > 0;
     wasPlaying = false;
     restartPending = false;
     pendingActivations.store (0);
@@ -61,11 +65,14 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     captureBuffer.clear();
 
     progressDelay.prepare (static_cast<int> (std::trunc (static_cast<double> (sampleRate) * displayDelaySeconds)));
+    alignment.prepare (numChannels, LimiterModule::lookAheadSamples (spec.sampleRate), juce::jmax (1, blockSize));
+    positions.resize (juce::jmax (1, blockSize));
     fadeLength = juce::jmax (1, static_cast<int> (std::trunc (spec.sampleRate * fadeSeconds)));
 
     prepareModules();
     updateLatencyCompensation();
     lastLatency = getLatencySamples();
+    alignment.reset (lastLatency);
 
     updateStutterLength();
     updateRefreshLength();
@@ -135,11 +142,11 @@ int StutterEngine::getLatencySamples() const noexcept
 
 void StutterEngine::updateLatencyCompensation() noexcept { progressDelay.setDelay (getLatencySamples()); }
 
-void StutterEngine::restartCycle() noexcept
+void StutterEngine::restartCycle (std::uint32_t modulesToReset) noexcept
 {
     updateStutterLength();
     updateRefreshLength();
-    resetModules();
+    resetModules (modulesToReset);
 }
 
 void StutterEngine::publishProgress (float stutter, float refresh) noexcept
@@ -153,28 +160,71 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
     if (!prepared)
         return;
 
+    // Blocks longer than the prepared size (which hosts should not send) go through in prepared-size parts,
+    // so that nothing is resized on the audio thread.
+    const int total = buffer.getNumSamples();
+    const int partLength = alignment.getMaximumBlockSize();
+    if (total <= partLength)
+    {
+        processPart (buffer, bpm, playing);
+        return;
+    }
+    for (int start = 0; start < total; start += partLength)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       juce::jmin (partLength, total - start));
+        processPart (part, bpm, playing);
+    }
+}
+
+void StutterEngine::processPart (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
     if (const int latency = getLatencySamples(); latency != lastLatency)
     {
         updateLatencyCompensation();
+        // A look-ahead switched on starts empty, not with whatever it held when it was last used.
+        if (latency > 0)
+            modules.limiter.reset();
+        alignment.reset (latency);
         lastLatency = latency;
     }
 
+    const bool aligned = lastLatency > 0;
+    if (aligned)
+        alignment.captureInput (buffer, numSamples);
+
+    const bool processed = runCycle (buffer, bpm, playing);
+
+    // After processing stops, the limiter still plays out what its look-ahead holds.
+    if (isModuleActive (FxModuleId::limiter) && (processed || (aligned && alignment.hasPendingProcessedOutput())))
+        modules.limiter.processBlock (buffer, recording ? writePos : readPos, stutterLength, refreshPos, refreshLength);
+
+    if (aligned)
+        alignment.finishBlock (buffer, numSamples, processed);
+}
+
+bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
+{
     if (!playing)
     {
         if (wasPlaying)
         {
-            restartCycle();
+            // The limiter keeps its look-ahead until it has been played out; the next start resets it.
+            restartCycle (perSampleModules);
             publishProgress (0.0f, 0.0f);
             progressDelay.reset();
             restartPending = false;
         }
         wasPlaying = false;
-        return;
+        return false;
     }
 
     if (!wasPlaying || restartPending)
     {
-        restartCycle();
+        // A limiter whose look-ahead still holds processed audio that is yet to be heard keeps it.
+        const bool limiterPending = lastLatency > 0 && alignment.hasPendingProcessedOutput();
+        restartCycle (limiterPending ? perSampleModules : allModules);
         restartPending = false;
     }
     wasPlaying = true;
@@ -184,7 +234,7 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
     {
         lastBpm = bpm;
         restartPending = true;
-        return;
+        return false;
     }
 
     const int numSamples = buffer.getNumSamples();
@@ -230,10 +280,12 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
             }
             if (faded)
                 y = (y * edgeGain) * endGain;
-            if (mask != 0)
-                y = runEffectChain (mask, y, c, stutterPos, stutterLength, refreshPos, refreshLength, bpm, true, i);
             io[c][i] = y;
         }
+        positions.stutterPos[(size_t) i] = stutterPos;
+        positions.stutterLength[(size_t) i] = stutterLength;
+        positions.refreshPos[(size_t) i] = refreshPos;
+        positions.refreshLength[(size_t) i] = refreshLength;
 
         if (delayDisplay)
         {
@@ -252,6 +304,23 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
         ++refreshPos;
     }
 
+    // Each module then runs over the whole block in chain order: it sees only its input, the positions and its
+    // own state, so this equals running the chain sample by sample.
+    if (mask != 0)
+    {
+        ChainBlock block;
+        block.channels = io;
+        block.numChannels = channels;
+        block.numSamples = numSamples;
+        block.stutterPos = positions.stutterPos.data();
+        block.stutterLength = positions.stutterLength.data();
+        block.refreshPos = positions.refreshPos.data();
+        block.refreshLength = positions.refreshLength.data();
+        block.bpm = bpm;
+        block.playing = true;
+        runEffectChain (mask, block);
+    }
+
     if (numSamples > 0)
     {
         if (delayDisplay)
@@ -259,7 +328,5 @@ void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool p
         else
             publishProgress (lastStutterProgress, lastRefreshProgress);
     }
-
-    if (isModuleActive (FxModuleId::limiter))
-        modules.limiter.processBlock (buffer, recording ? writePos : readPos, stutterLength, refreshPos, refreshLength);
+    return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ChainBlock.h"
 #include "EngineParameterBinding.h"
 #include "EngineSetterList.h"
 #include "FxModuleSet.h"
+#include "LatencyAlignment.h"
 #include "ProgressDelay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 /**
     The audio engine: captures a slice at the start of every refresh cycle, repeats it to the cycle's end, and
@@ -25,15 +28,18 @@ public:
     /** Builds the engine over the parameter values the processor binds to it. */
     explicit StutterEngine (const EngineParameterBinding& parameterBinding);
 
-    /** Sizes the capture buffer, computes the cycle lengths and sets up the modules; a spec without a positive
-        sample rate or without channels leaves the engine unprepared, passing audio through. */
+    /** Sizes the capture buffer, computes the cycle lengths and sets up the modules; a spec whose sample rate is
+        not within 8 kHz..768 kHz, or without channels, leaves the engine unprepared, passing audio through. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Processes one block in place at the host tempo; passes it through while the transport is stopped. */
+    /** Processes one block in place at the host tempo; passes it through while the transport is stopped. While
+        the limiter's look-ahead is reported, every block comes out delayed by it, processed or not. */
     void process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
 
     /** The limiter's look-ahead while the limiter is active and not Inactive, else 0. */
     int getLatencySamples() const noexcept;
+    /** The delay the latest block came out with (the latency as it stood when that block began). */
+    int getAppliedLatency() const noexcept { return lastLatency > 0 ? lastLatency : 0; }
 
     /** Progress 0..1 of the current stutter slice, undelayed. */
     float getStutterProgress() const noexcept;
@@ -54,8 +60,8 @@ public:
     /** Runs modules 0..22 on one sample of one channel, each while its activity flag is set. */
     float processEffectChain (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength, float bpm, bool playing, int sampleIndex) noexcept;
-    /** Resets every active module. */
-    void resetModules() noexcept;
+    /** Resets the active modules among `modulesToReset` (all by default). */
+    void resetModules (std::uint32_t modulesToReset = allModules) noexcept;
 
     /** True while the module runs. */
     bool isModuleActive (FxModuleId id) const noexcept { return (activityMask.load() & bit (id)) != 0; }
@@ -86,12 +92,17 @@ private:
     static constexpr std::uint32_t bit (FxModuleId id) noexcept { return 1u << static_cast<int> (id); }
     // Modules 0..22 run per sample; the limiter runs once per block.
     static constexpr std::uint32_t perSampleModules = (1u << static_cast<int> (FxModuleId::limiter)) - 1u;
+    static constexpr std::uint32_t allModules = (1u << numFxModules) - 1u;
+    static constexpr int maxChannels = 2;
 
     void updateStutterLength() noexcept;
     void updateRefreshLength() noexcept;
     int computeCycleLength (const EngineParameterBinding::CycleSettings& settings) const noexcept;
     void updateLatencyCompensation() noexcept;
-    void restartCycle() noexcept;
+    void restartCycle (std::uint32_t modulesToReset) noexcept;
+    void processPart (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
+    // The capture-and-repeat road and the per-sample chain; false when the block was left unprocessed.
+    bool runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
     void publishProgress (float stutter, float refresh) noexcept;
 
     // Active per-sample modules that are not Inactive: the ones whose output can differ from their input.
@@ -102,8 +113,8 @@ private:
     void updateModuleActivation (FxModuleId id);
     void activateModule (FxModuleId id);
     bool isMessageThread() const noexcept;
-    float runEffectChain (std::uint32_t mask, float x, int channel, int stutterPos, int stutterLen, int refreshPosition,
-                          int refreshLen, float bpm, bool playing, int sampleIndex) noexcept;
+    // Runs the modules in `mask` over the block, one module at a time in chain order.
+    void runEffectChain (std::uint32_t mask, const ChainBlock& block) noexcept;
 
     const EngineParameterBinding binding;
 
@@ -132,6 +143,18 @@ private:
     int lastLatency = -1;
     int fadeLength = 0;
     ProgressDelay progressDelay;
+    LatencyAlignment alignment;
+
+    // The cycle positions of every sample of the block being processed.
+    struct BlockPositions
+    {
+        std::vector<int> stutterPos, stutterLength, refreshPos, refreshLength;
+        void resize (int samples)
+        {
+            for (auto* v : { &stutterPos, &stutterLength, &refreshPos, &refreshLength })
+                v->assign ((size_t) samples, 0);
+        }
+    } positions;
 
     JUCE_DECLARE_NON_COPYABLE (StutterEngine)
 };

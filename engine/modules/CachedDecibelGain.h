@@ -1,21 +1,21 @@
 #pragma once
 
-#include "GainRule.h"
+#include "FastMath.h"
 
 #include <limits>
 
-/** decibelsToGain that skips the power function while the value repeats (a held control, or channel 1 of a
-    frame whose channel 0 asked for the same value). */
+/** The decibel rule (fastDecibelsToGain) for a value that often repeats (a held control, or channel 1 of a
+    frame whose channel 0 asked for the same value): a repeated value costs a comparison. */
 class CachedDecibelGain
 {
 public:
-    /** Linear gain of `dB`, by the decibel rule. */
+    /** Linear gain of `dB`; -100 dB and below is silence. */
     float operator() (float dB) noexcept
     {
         if (dB != lastDb)
         {
             lastDb = dB;
-            gain = decibelsToGain (dB);
+            gain = fastDecibelsToGain (dB);
         }
         return gain;
     }

@@ -93,3 +93,5 @@ float DeesserModule::processSample (float x, int channel, int stutterPos, int st
         wetSample (juce::jlimit (0, numChannels - 1, channel), xi, frequency.sweep (t), threshold.sweep (t));
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
+
+void DeesserModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedDecibelGain.h"
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "LinkwitzRileyCrossover.h"
 
@@ -19,6 +20,9 @@ public:
     /** One sample of one channel, in the common form around the band split. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
+
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Sets the crossover of both bands of `channel`; channels beyond the prepared count are ignored. */
     void setCrossover (int channel, float frequency) noexcept;

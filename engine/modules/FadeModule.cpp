@@ -46,3 +46,11 @@ float FadeModule::processSample (float x, int stutterPos, int stutterLength, int
             : applySegmentFade (fadeLength, level * xi, stutterPos, stutterLength);
     return gOut * (xi + m / 100.0f * (wet - xi));
 }
+
+void FadeModule::processBlock (const ChainBlock& block) noexcept
+{
+    forEachFrame (block, [this, &block] (float x, int, int i) {
+        return processSample (x, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                              block.refreshLength[i]);
+    });
+}

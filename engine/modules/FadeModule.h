@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedDecibelGain.h"
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 
 /** Level shaping of each slice or cycle: a volume swept along a curve, with short equal-power edge fades. */
@@ -15,6 +16,9 @@ public:
 
     /** One sample of either channel. */
     float processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept;
+
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Progress `t` bent by `curve`: 0 linear, 1 quadratic, 2 S-shaped. */
     static float curvedProgress (float t, int curve) noexcept;

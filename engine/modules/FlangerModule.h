@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 
 /** Flanger with feedback. */
@@ -16,6 +17,8 @@ public:
     {
         return x;
     }
+    /** Processes the block in place (passed through unchanged until the effect is built). */
+    void processBlock (const ChainBlock& /*block*/) noexcept {}
 
     /** Follows a change of the rate pair. */
     void updateRate() noexcept;

@@ -1,5 +1,7 @@
 #include "GateDetector.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,8 @@ float onePoleCoefficient (float timeMs, float rate) noexcept
 {
     return timeMs > 0.0f ? std::exp (-1.0f / (timeMs * 0.001f * rate)) : 0.0f;
 }
-float gainOf (float dB) noexcept { return std::pow (10.0f, dB / 20.0f); }
+// The gate's levels lie far above -100 dB, so the fast decibel rule serves them all.
+float gainOf (float dB) noexcept { return fastDecibelsToGain (dB); }
 } // namespace
 
 void GateDetector::computeCoefficients() noexcept
@@ -47,8 +50,16 @@ void GateDetector::setShape (float hysteresisDb, float holdTimeMs, float floorDb
     hysteresisFactor = gainOf (-hysteresis);
     floorGain = gainOf (floor);
     floorFactor = std::pow (floorGain, 1.0f / (ratio - 1.0f));
+    const float exponent = ratio - 1.0f;
+    wholeExponent = exponent >= 0.0f && exponent <= 16.0f && exponent == std::floor (exponent) ? (int) exponent : -1;
     computeCoefficients();
     setThreshold (threshold);
+}
+
+float GateDetector::expansionGain (float level) const noexcept
+{
+    // A whole exponent (the gate's ratio is fixed) needs only a few multiplications.
+    return wholeExponent >= 0 ? wholePower (level, wholeExponent) : std::pow (level, ratio - 1.0f);
 }
 
 void GateDetector::setThreshold (float dB) noexcept
@@ -83,7 +94,7 @@ float GateDetector::process (float sample) noexcept
     // per dB, that is (envelope / closeLevel)^(ratio - 1), down to the floor.
     float target = 1.0f;
     if (!open && envelope < closeLevel)
-        target = envelope <= floorLevel ? floorGain : std::pow (envelope / closeLevel, ratio - 1.0f);
+        target = envelope <= floorLevel ? floorGain : expansionGain (envelope / closeLevel);
     // Only the coefficient in use is brought up to date: a sweep moves both times on every sample.
     const bool rising = target > currentGain;
     if (rising && attackStale)

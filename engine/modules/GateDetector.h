@@ -25,6 +25,9 @@ struct GateDetector
     /** Clears the envelope and the hold; the gate starts closed at its floor gain. */
     void reset() noexcept;
 
+    /** (level / closing level)^(ratio - 1): the expansion gain below the closing level. */
+    float expansionGain (float level) const noexcept;
+
     /** Advances the detector by one sample of the input-gained signal and returns the gate gain. */
     float process (float sample) noexcept;
 
@@ -75,4 +78,6 @@ struct GateDetector
     bool attackStale = false;
     /** True while releaseCoefficient lags behind releaseMs. */
     bool releaseStale = false;
+    /** ratio - 1 when it is a whole number up to 16, else -1. */
+    int wholeExponent = -1;
 };

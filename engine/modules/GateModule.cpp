@@ -54,3 +54,5 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
     const float gOut = outputGain (frame.outputGain.sweep (t));
     return x + (juce::jlimit (0.0f, 100.0f, m) / 100.0f) * (h * sharedGain * gOut - x);
 }
+
+void GateModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

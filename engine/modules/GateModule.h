@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedDecibelGain.h"
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "GateDetector.h"
 
@@ -17,6 +18,9 @@ public:
     /** One sample of one channel; channels other than 0 and 1 pass through. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
+
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-60.0f, 24.0f};

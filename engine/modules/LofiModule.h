@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 
 /** Lo-fi degradation. */
@@ -16,6 +17,8 @@ public:
     {
         return x;
     }
+    /** Processes the block in place (passed through unchanged until the effect is built). */
+    void processBlock (const ChainBlock& /*block*/) noexcept {}
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};

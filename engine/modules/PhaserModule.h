@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 
 /** Phaser of selectable order. */
@@ -16,6 +17,8 @@ public:
     {
         return x;
     }
+    /** Processes the block in place (passed through unchanged until the effect is built). */
+    void processBlock (const ChainBlock& /*block*/) noexcept {}
 
     /** Stores the order and the stage count trunc(order) limited to 1..12. */
     void setOrder (float value) noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 
 /** A start/end pair of the reverb's network shape; a change of more than 0.001 asks for a rebuild. */
@@ -44,6 +45,8 @@ public:
     {
         return x;
     }
+    /** Processes the block in place (passed through unchanged until the effect is built). */
+    void processBlock (const ChainBlock& /*block*/) noexcept {}
 
     /** Set when tail, pre-delay or diffusion changed; the network is rebuilt from them. */
     std::atomic<bool> needsRecompute{true};

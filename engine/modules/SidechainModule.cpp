@@ -126,3 +126,11 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
                        : applySegmentFade (fadeLength, d, stutterPos, stutterLength);
     return outputGain (go) * (xi + (m / 100.0f) * (d - xi));
 }
+
+void SidechainModule::processBlock (const ChainBlock& block) noexcept
+{
+    forEachFrame (block, [this, &block] (float x, int, int i) {
+        return processSample (x, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                              block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
+    });
+}

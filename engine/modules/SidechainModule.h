@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedDecibelGain.h"
+#include "ChainBlock.h"
 #include "FxModuleFrame.h"
 
 #include <array>
@@ -28,6 +29,9 @@ public:
     /** One sample of either channel; every call advances the shared smoothers. */
     float processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength, bool playing,
                          int currentStutterLength, int currentRefreshLength) noexcept;
+
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** The current shape read at `position` of a pass `period` samples long; 1 when not playing. */
     float shapeValue (int position, int period, bool playing) const noexcept;

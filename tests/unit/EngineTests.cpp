@@ -192,11 +192,12 @@ TEST (EngineCycle, ShortSliceReplaysThreeTimesEachFaded)
 
 TEST (EngineTransport, StoppedTransportOutputsInputExactly)
 {
+    // Without a look-ahead to keep aligned (the latency paths have their own tests).
     ProcessorHarness harness;
-    for (const char* mix : {"gateMix", "reverbMix", "limiterMix"})
+    for (const char* mix : {"gateMix", "reverbMix"})
         harness.set (mix, 50.0f);
     harness.processor.prepareToPlay (48000.0, 512);
-    ASSERT_TRUE (engineOf (harness).isModuleActive (FxModuleId::limiter));
+    ASSERT_TRUE (engineOf (harness).isModuleActive (FxModuleId::gate));
 
     auto audio = noise (2, 4096);
     runEngine (engineOf (harness), audio, 512, 120.0f, true); // play, then stop
@@ -427,4 +428,45 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingWhileParametersChangeOnTheAudi
     EXPECT_FALSE (processor.stutterEngine.isModuleActive (FxModuleId::gate)); // waits for the message thread
     processor.stutterEngine.activatePendingModules();
     EXPECT_TRUE (processor.stutterEngine.isModuleActive (FxModuleId::gate));
+}
+
+TEST (EngineChain, SplitBlocksGiveTheSameOutputAsWholeOnes)
+{
+    // Modules run one after another over each block; how the host cuts the stream must not matter. The limiter
+    // sweeps once per block by design, so it holds one value here.
+    const auto configure = [] (ProcessorHarness& h) {
+        h.set ("stutterTimeBpm", 9.0f);
+        h.set ("gateMix", 100.0f);
+        h.set ("gateThreshold", -40.0f);
+        h.set ("gateThresholdRange", -10.0f);
+        h.set ("gateInputRange", 12.0f);
+        h.set ("sidechainMix", 80.0f);
+        h.set ("sidechainFollow", 1.0f);
+        h.set ("fadeMix", 70.0f);
+        h.set ("fadeVolRange", -6.0f);
+        h.set ("deesserMix", 100.0f);
+        h.set ("deesserThresholdRange", -45.0f);
+        h.set ("deesserOutputRange", -9.0f);
+        h.set ("deesserFreqRange", 2000.0f);
+        h.set ("limiterMix", 100.0f);
+        h.processor.prepareToPlay (48000.0, 512);
+    };
+    const auto input = noise (2, 6000);
+
+    ProcessorHarness whole;
+    configure (whole);
+    auto expected = copyOf (input);
+    runEngine (engineOf (whole), expected, 512);
+
+    for (const int blockSize : { 1, 7, 64 })
+    {
+        ProcessorHarness split;
+        configure (split);
+        auto actual = copyOf (input);
+        runEngine (engineOf (split), actual, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (actual.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
+                    << "blocks of " << blockSize << ", channel " << c << ", sample " << i;
+    }
 }

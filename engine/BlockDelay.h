@@ -10,6 +10,12 @@ public:
     void prepare (int channels, int maxDelay)
     {
         history.setSize (juce::jmax (1, channels), juce::jmax (0, maxDelay) + 1);
+        reset();
+    }
+
+    /** Clears the history. */
+    void reset() noexcept
+    {
         history.clear();
         writeIndex = 0;
     }

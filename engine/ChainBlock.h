@@ -1,0 +1,48 @@
+#pragma once
+
+/** One block as the per-sample modules see it: the audio and, for every sample, the cycle positions. */
+struct ChainBlock
+{
+    /** Channel pointers of the block, processed in place. */
+    float* const* channels = nullptr;
+    /** First channel to process (a per-sample call processes one channel of a frame). */
+    int firstChannel = 0;
+    /** Channels in the block: channels[firstChannel] .. channels[numChannels - 1] are processed. */
+    int numChannels = 0;
+    /** Index of the first sample within the host's block (the arrays below start there). */
+    int sampleOffset = 0;
+    /** Samples in the block. */
+    int numSamples = 0;
+    /** Position inside the stutter slice, per sample. */
+    const int* stutterPos = nullptr;
+    /** Length of the stutter slice, per sample (it changes at a new cycle). */
+    const int* stutterLength = nullptr;
+    /** Position inside the refresh cycle, per sample. */
+    const int* refreshPos = nullptr;
+    /** Length of the refresh cycle, per sample. */
+    const int* refreshLength = nullptr;
+    /** Host tempo as passed to the engine. */
+    float bpm = 120.0f;
+    /** Host transport state. */
+    bool playing = true;
+};
+
+/** Runs `perSample (x, channel, sampleIndex)` over the block frame by frame, channel 0 before channel 1, writing
+    each result back: the order a per-sample chain would use, so a module's state evolves identically. */
+template <typename PerSample>
+inline void forEachFrame (const ChainBlock& block, PerSample&& perSample) noexcept
+{
+    for (int i = 0; i < block.numSamples; ++i)
+        for (int c = block.firstChannel; c < block.numChannels; ++c)
+            block.channels[c][i] = perSample (block.channels[c][i], c, i);
+}
+
+/** Runs a module whose processSample takes (x, channel, stutterPos, stutterLength, refreshPos, refreshLength). */
+template <typename Module>
+inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
+{
+    forEachFrame (block, [&module, &block] (float x, int c, int i) {
+        return module.processSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                     block.refreshLength[i]);
+    });
+}
