@@ -1,3 +1,4 @@
+#include "ChainBlock.h"
 #include "DeesserModule.h"
 #include "FadeModule.h"
 #include "GateModule.h"
@@ -5,6 +6,8 @@
 #include "SidechainModule.h"
 
 #include <benchmark/benchmark.h>
+
+#include <array>
 
 namespace
 {
@@ -69,20 +72,34 @@ template <typename ProcessBlock> void runBlocks (benchmark::State& state, Proces
         benchmark::Counter ((double)blockSize / sampleRate * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// Calls `processSample (x, channel, position)` for every sample, channel 0 before channel 1.
-template <typename ProcessSample> void runPerSample (benchmark::State& state, ProcessSample&& processSample)
+// The cycle positions of one block starting at `start` of a cycle of cycleLength samples, as the engine writes them.
+struct Positions
 {
-    runBlocks (state,
-               [&] (juce::AudioBuffer<float>& buffer, int start)
-               {
-                   auto* left = buffer.getWritePointer (0);
-                   auto* right = buffer.getWritePointer (1);
-                   for (int i = 0; i < blockSize; ++i)
-                   {
-                       left[i] = processSample (left[i], 0, start + i);
-                       right[i] = processSample (right[i], 1, start + i);
-                   }
-               });
+    std::array<int, blockSize> position {};
+    std::array<int, blockSize> length {};
+
+    ChainBlock blockAt (juce::AudioBuffer<float>& buffer, int start)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            position[(size_t) i] = start + i;
+            length[(size_t) i] = cycleLength;
+        }
+        ChainBlock block;
+        block.channels = buffer.getArrayOfWritePointers();
+        block.numChannels = 2;
+        block.numSamples = blockSize;
+        block.stutterPos = block.refreshPos = position.data();
+        block.stutterLength = block.refreshLength = length.data();
+        return block;
+    }
+};
+
+// Runs a per-sample module over each block, as the chain driver does.
+template <typename Module> void runModule (benchmark::State& state, Module& module)
+{
+    Positions positions;
+    runBlocks (state, [&] (juce::AudioBuffer<float>& buffer, int start) { module.processBlock (positions.blockAt (buffer, start)); });
 }
 
 template <typename JuceProcessor> void runJuceKernel (benchmark::State& state, JuceProcessor& processor)
@@ -110,8 +127,7 @@ void gateModule (benchmark::State& state)
     readSweeping (state);
     GateModule gate;
     setUpGate (gate);
-    runPerSample (state,
-                  [&] (float x, int c, int p) { return gate.processSample (x, c, p, cycleLength, p, cycleLength); });
+    runModule (state, gate);
 }
 
 void juceNoiseGate (benchmark::State& state)
@@ -138,9 +154,7 @@ void sidechainModule (benchmark::State& state)
     readSweeping (state);
     SidechainModule sidechain;
     setUpSidechain (sidechain);
-    runPerSample (
-        state, [&] (float x, int, int p)
-        { return sidechain.processSample (x, p, cycleLength, p, cycleLength, true, cycleLength, cycleLength); });
+    runModule (state, sidechain);
 }
 
 void setUpFade (FadeModule& fade)
@@ -156,7 +170,7 @@ void fadeModule (benchmark::State& state)
     readSweeping (state);
     FadeModule fade;
     setUpFade (fade);
-    runPerSample (state, [&] (float x, int, int p) { return fade.processSample (x, p, cycleLength, p, cycleLength); });
+    runModule (state, fade);
 }
 
 // The nearest stock kernel to the fade and sidechain modules: a gain that ramps.
@@ -186,8 +200,7 @@ void deesserModule (benchmark::State& state)
     readSweeping (state);
     DeesserModule deesser;
     setUpDeesser (deesser);
-    runPerSample (state,
-                  [&] (float x, int c, int p) { return deesser.processSample (x, c, p, cycleLength, p, cycleLength); });
+    runModule (state, deesser);
 }
 
 void juceCompressor (benchmark::State& state)
@@ -198,6 +211,36 @@ void juceCompressor (benchmark::State& state)
     compressor.setAttack (0.1f);
     compressor.setRelease (10.0f);
     runJuceKernel (state, compressor);
+}
+
+// The de-esser's nearest JUCE equivalent: a Linkwitz-Riley split per channel and a compressor on the high band.
+void juceCrossoverAndCompressor (benchmark::State& state)
+{
+    juce::dsp::LinkwitzRileyFilter<float> crossover;
+    crossover.setCutoffFrequency (5000.0f);
+    juce::dsp::Compressor<float> compressor;
+    compressor.setThreshold (-30.0f);
+    compressor.setRatio (4.0f);
+    compressor.setAttack (0.1f);
+    compressor.setRelease (10.0f);
+    crossover.prepare (spec);
+    compressor.prepare (spec);
+    juce::AudioBuffer<float> high (2, blockSize);
+    runBlocks (state,
+               [&] (juce::AudioBuffer<float>& buffer, int)
+               {
+                   for (int c = 0; c < 2; ++c)
+                   {
+                       auto* io = buffer.getWritePointer (c);
+                       auto* band = high.getWritePointer (c);
+                       for (int i = 0; i < blockSize; ++i)
+                           crossover.processSample (c, io[i], io[i], band[i]);
+                   }
+                   juce::dsp::AudioBlock<float> block (high);
+                   compressor.process (juce::dsp::ProcessContextReplacing<float> (block));
+                   for (int c = 0; c < 2; ++c)
+                       buffer.addFrom (c, 0, high, c, 0, blockSize);
+               });
 }
 
 void setUpLimiter (LimiterModule& limiter)
@@ -229,7 +272,7 @@ void juceLimiter (benchmark::State& state)
     runJuceKernel (state, limiter);
 }
 
-// The five modules in their chain order: gate, sidechain, fade and de-esser per sample, then the limiter.
+// The five modules in their chain order, each over the whole block as the chain driver runs them, then the limiter.
 void allFiveModules (benchmark::State& state)
 {
     readSweeping (state);
@@ -243,23 +286,15 @@ void allFiveModules (benchmark::State& state)
     setUpDeesser (deesser);
     LimiterModule limiter;
     setUpLimiter (limiter);
+    Positions positions;
     runBlocks (state,
                [&] (juce::AudioBuffer<float>& buffer, int start)
                {
-                   for (int i = 0; i < blockSize; ++i)
-                   {
-                       const int p = start + i;
-                       for (int c = 0; c < 2; ++c)
-                       {
-                           float v = buffer.getSample (c, i);
-                           v = gate.processSample (v, c, p, cycleLength, p, cycleLength);
-                           v = sidechain.processSample (v, p, cycleLength, p, cycleLength, true, cycleLength,
-                                                        cycleLength);
-                           v = fade.processSample (v, p, cycleLength, p, cycleLength);
-                           v = deesser.processSample (v, c, p, cycleLength, p, cycleLength);
-                           buffer.setSample (c, i, v);
-                       }
-                   }
+                   const auto block = positions.blockAt (buffer, start);
+                   gate.processBlock (block);
+                   sidechain.processBlock (block);
+                   fade.processBlock (block);
+                   deesser.processBlock (block);
                    const int end = start + blockSize;
                    limiter.processBlock (buffer, end, cycleLength, end, cycleLength);
                });
@@ -273,6 +308,7 @@ BENCHMARK (fadeModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
 BENCHMARK (juceRampedGain);
 BENCHMARK (deesserModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
 BENCHMARK (juceCompressor);
+BENCHMARK (juceCrossoverAndCompressor);
 BENCHMARK (limiterModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
 BENCHMARK (juceLimiter);
 BENCHMARK (allFiveModules)->ArgName ("sweeping")->Arg (0)->Arg (1);

@@ -7,25 +7,66 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// The whole block road at defaults, reported as seconds of audio per CPU second.
-void processorBlockRoad (benchmark::State& state)
+class PlayingHead : public juce::AudioPlayHead
 {
-    BNKelvaneAudioProcessor processor;
-    processor.prepareToPlay (sampleRate, blockSize);
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+void report (benchmark::State& state)
+{
+    state.counters["realtime_x"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
+                                                       benchmark::Counter::kIsRate);
+}
+
+juce::AudioBuffer<float> sineBlock()
+{
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
             buffer.setSample (c, i, std::sin ((float) i * 0.05f));
+    return buffer;
+}
 
+// The whole block road at defaults, as seconds of audio per CPU second: with no play head (stopped), or
+// playing with no module active (capture and repeat alone).
+void processorBlockRoad (benchmark::State& state)
+{
+    BNKelvaneAudioProcessor processor;
+    PlayingHead playHead;
+    if (state.range (0) != 0)
+        processor.setPlayHead (&playHead);
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto buffer = sineBlock();
+    juce::MidiBuffer midi;
     for (auto _ : state)
     {
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.counters["realtime_x"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
-                                                       benchmark::Counter::kIsRate);
+    report (state);
+}
+
+// What a plug-in that only passes its block on would cost: one copy of the block.
+void bareCopy (benchmark::State& state)
+{
+    auto source = sineBlock();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    report (state);
 }
 } // namespace
 
-BENCHMARK (processorBlockRoad);
+BENCHMARK (processorBlockRoad)->ArgName ("playing")->Arg (0)->Arg (1);
+BENCHMARK (bareCopy);

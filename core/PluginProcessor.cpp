@@ -80,7 +80,6 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     buffer.applyGain (decibelsToGain (inputGainDb.load()));
     publishRms (buffer, inputRms);
-    copyBlock (buffer, dryBuffer);
 
     float bpm = 120.0f;
     double time = 0.0;
@@ -102,32 +101,58 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
     publishBlockTime (timeKnown, time);
 
-    stutterEngine.process (buffer, bpm, playing);
-
-    // The engine's output is late by its latency; the dry copy is held back by the same amount.
-    const int latency = stutterEngine.getAppliedLatency();
-    dryDelay.process (dryBuffer, numSamples, latency);
-
-    // Freeze: output that stands for input before the freeze start is the unprocessed (delayed) dry copy.
-    if (freezeEnabled.load() && freezeStartKnown.load (std::memory_order_acquire))
-    {
-        const double untilStart = freezeStartSample.load() - (time - latency);
-        const int restored = untilStart <= 0.0 ? 0 : (int) juce::jmin ((double) numSamples, std::ceil (untilStart));
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.copyFrom (c, 0, dryBuffer, c, 0, restored);
-    }
-
+    // The dry copy matters only to a mix below 100 %, to freeze, and to the delay line that keeps it aligned
+    // while there is a latency; without them the block road is the engine alone.
     const float mix = mixPercent.load() / 100.0f;
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    const bool freezing = freezeEnabled.load() && freezeStartKnown.load (std::memory_order_acquire);
+    const bool needsDry = mix != 1.0f || freezing || stutterEngine.getLatencySamples() > 0
+                          || stutterEngine.getAppliedLatency() > 0;
+    if (needsDry)
+        copyBlock (buffer, dryBuffer);
+
+    const bool changed = stutterEngine.process (buffer, bpm, playing);
+
+    if (needsDry)
     {
-        auto* out = buffer.getWritePointer (c);
-        const auto* dry = dryBuffer.getReadPointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = dry[i] + (out[i] - dry[i]) * mix;
+        // The engine's output is late by its latency; the dry copy is held back by the same amount, from a line
+        // that starts empty whenever a latency begins.
+        const int latency = stutterEngine.getAppliedLatency();
+        delayDryCopy (numSamples, latency);
+
+        // Freeze: output that stands for input before the freeze start is the unprocessed (delayed) dry copy.
+        if (freezing)
+        {
+            const double untilStart = freezeStartSample.load() - (time - latency);
+            const int restored =
+                untilStart <= 0.0 ? 0 : (int) juce::jmin ((double) numSamples, std::ceil (untilStart));
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.copyFrom (c, 0, dryBuffer, c, 0, restored);
+        }
+
+        if (mix != 1.0f)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+            {
+                auto* out = buffer.getWritePointer (c);
+                const auto* dry = dryBuffer.getReadPointer (c);
+                for (int i = 0; i < numSamples; ++i)
+                    out[i] = dry[i] + (out[i] - dry[i]) * mix;
+            }
+        }
     }
 
-    buffer.applyGain (decibelsToGain (outputGainDb.load()));
-    publishRms (buffer, outputRms);
+    const float outputGain = decibelsToGain (outputGainDb.load());
+    buffer.applyGain (outputGain);
+    // An untouched block at unity output gain has the input's levels.
+    if (!changed && !needsDry && outputGain == 1.0f)
+    {
+        for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+            outputRms[(size_t) c].store (inputRms[(size_t) c].load (std::memory_order_relaxed));
+    }
+    else
+    {
+        publishRms (buffer, outputRms);
+    }
 
     if (const int reported = stutterEngine.getLatencySamples(); reported != getLatencySamples())
         setLatencySamples (reported);
@@ -145,10 +170,22 @@ void BNKelvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     // that the mix is aligned again when bypass ends.
     copyBlock (buffer, dryBuffer);
     stutterEngine.process (buffer, 120.0f, false);
-    dryDelay.process (dryBuffer, numSamples, stutterEngine.getAppliedLatency());
+    delayDryCopy (numSamples, stutterEngine.getAppliedLatency());
 
     if (const int reported = stutterEngine.getLatencySamples(); reported != getLatencySamples())
         setLatencySamples (reported);
+}
+
+void BNKelvaneAudioProcessor::delayDryCopy (int numSamples, int latency) noexcept
+{
+    // The line may have missed blocks while no latency needed it: a latency that begins starts it empty.
+    if (latency != dryLatency)
+    {
+        if (dryLatency == 0)
+            dryDelay.reset();
+        dryLatency = latency;
+    }
+    dryDelay.process (dryBuffer, numSamples, latency);
 }
 
 void BNKelvaneAudioProcessor::publishBlockTime (bool known, double timeInSamples) noexcept

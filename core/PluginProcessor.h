@@ -58,6 +58,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     // Holds the dry copy back by the engine's latency, so dry and wet stay aligned in the global mix.
     BlockDelay dryDelay;
+    int dryLatency = 0; // the latency the dry line last delayed by
 
 public:
     std::atomic<float> inputGainDb { 0.0f };
@@ -78,6 +79,7 @@ public:
 private:
     void pushParameter (int index, float value);
     void publishBlockTime (bool known, double timeInSamples) noexcept;
+    void delayDryCopy (int numSamples, int latency) noexcept;
 
     // The time of the latest block, published for the message thread (a play head may only be read in processBlock).
     std::atomic<double> lastBlockTimeInSamples { 0.0 };

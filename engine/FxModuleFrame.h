@@ -173,6 +173,17 @@ struct FxModuleFrame
         return moduleProgress (follow.get(), stutterPos, stutterLength, refreshPos, refreshLength);
     }
 
+    /** The position and length this module's follow mode sweeps over; a length of 0 holds the start values. */
+    void sweepPosition (int stutterPos, int stutterLength, int refreshPos, int refreshLength, int& pos,
+                        int& length) const noexcept
+    {
+        const int mode = follow.get();
+        pos = mode == static_cast<int> (FollowMode::stutter) ? stutterPos : refreshPos;
+        length = mode == static_cast<int> (FollowMode::stutter)
+                     ? stutterLength
+                     : (mode == static_cast<int> (FollowMode::refresh) ? refreshLength : 0);
+    }
+
     /** The usual per-sample order around `effect` (called with the input-gained sample, returns the wet one). */
     template <typename Effect> float processCommonForm (float x, float t, Effect&& effect) const
     {

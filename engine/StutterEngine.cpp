@@ -155,29 +155,28 @@ void StutterEngine::publishProgress (float stutter, float refresh) noexcept
     refreshProgressDisplay.store (refresh, std::memory_order_relaxed);
 }
 
-void StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
+bool StutterEngine::process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
 {
     if (!prepared)
-        return;
+        return false;
 
     // Blocks longer than the prepared size (which hosts should not send) go through in prepared-size parts,
     // so that nothing is resized on the audio thread.
     const int total = buffer.getNumSamples();
     const int partLength = alignment.getMaximumBlockSize();
     if (total <= partLength)
-    {
-        processPart (buffer, bpm, playing);
-        return;
-    }
+        return processPart (buffer, bpm, playing);
+    bool changed = false;
     for (int start = 0; start < total; start += partLength)
     {
         juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
                                        juce::jmin (partLength, total - start));
-        processPart (part, bpm, playing);
+        changed = processPart (part, bpm, playing) || changed;
     }
+    return changed;
 }
 
-void StutterEngine::processPart (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
+bool StutterEngine::processPart (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept
 {
     const int numSamples = buffer.getNumSamples();
     if (const int latency = getLatencySamples(); latency != lastLatency)
@@ -202,6 +201,7 @@ void StutterEngine::processPart (juce::AudioBuffer<float>& buffer, float bpm, bo
 
     if (aligned)
         alignment.finishBlock (buffer, numSamples, processed);
+    return processed || aligned;
 }
 
 bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept

@@ -33,8 +33,9 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Processes one block in place at the host tempo; passes it through while the transport is stopped. While
-        the limiter's look-ahead is reported, every block comes out delayed by it, processed or not. */
-    void process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
+        the limiter's look-ahead is reported, every block comes out delayed by it, processed or not. Returns
+        false when the block came out untouched (stopped, skipped or unprepared, without a latency). */
+    bool process (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
 
     /** The limiter's look-ahead while the limiter is active and not Inactive, else 0. */
     int getLatencySamples() const noexcept;
@@ -100,7 +101,7 @@ private:
     int computeCycleLength (const EngineParameterBinding::CycleSettings& settings) const noexcept;
     void updateLatencyCompensation() noexcept;
     void restartCycle (std::uint32_t modulesToReset) noexcept;
-    void processPart (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
+    bool processPart (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
     // The capture-and-repeat road and the per-sample chain; false when the block was left unprocessed.
     bool runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool playing) noexcept;
     void publishProgress (float stutter, float refresh) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedDecibelGain.h"
+#include "DecibelRamp.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "LinkwitzRileyCrossover.h"
@@ -51,7 +52,7 @@ private:
     float sampleRate = 44100.0f;
     int numChannels = 0;
     std::array<ChannelRecord, 2> records;
-    CachedDecibelGain inputGain;
-    CachedDecibelGain outputGain;
+    DecibelRamp inputGain;
+    DecibelRamp outputGain;
     CachedDecibelGain thresholdGain;
 };

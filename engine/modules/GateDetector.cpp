@@ -62,10 +62,12 @@ float GateDetector::expansionGain (float level) const noexcept
     return wholeExponent >= 0 ? wholePower (level, wholeExponent) : std::pow (level, ratio - 1.0f);
 }
 
-void GateDetector::setThreshold (float dB) noexcept
+void GateDetector::setThreshold (float dB) noexcept { setThreshold (dB, gainOf (dB)); }
+
+void GateDetector::setThreshold (float dB, float level) noexcept
 {
     threshold = dB;
-    openLevel = gainOf (threshold);
+    openLevel = level;
     closeLevel = openLevel * hysteresisFactor;
     floorLevel = closeLevel * floorFactor;
 }

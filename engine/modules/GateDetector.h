@@ -21,6 +21,8 @@ struct GateDetector
 
     /** Sets the opening level in dB and derives the levels compared against the envelope. */
     void setThreshold (float dB) noexcept;
+    /** Same, with the opening level's amplitude already known. */
+    void setThreshold (float dB, float level) noexcept;
 
     /** Clears the envelope and the hold; the gate starts closed at its floor gain. */
     void reset() noexcept;

@@ -7,7 +7,7 @@ void GateModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     detector.setShape (3.5f, 15.0f, -80.0f, 10.0f);
 
     lastThreshold = lastAttack = lastRelease = 1.0e9f;
-    updateDetector (threshold.start(), attack.start(), release.start());
+    updateDetector (threshold.start(), fastDecibelsToGain (threshold.start()), attack.start(), release.start());
     reset();
 }
 
@@ -17,13 +17,13 @@ void GateModule::reset() noexcept
     sharedGain = 1.0f;
 }
 
-void GateModule::updateDetector (float thresholdDb, float attackMs, float releaseMs) noexcept
+void GateModule::updateDetector (float thresholdDb, float openLevel, float attackMs, float releaseMs) noexcept
 {
     // != so that NaN always counts as a change.
     if (thresholdDb != lastThreshold)
     {
         lastThreshold = thresholdDb;
-        detector.setThreshold (thresholdDb);
+        detector.setThreshold (thresholdDb, openLevel);
     }
     if (attackMs != lastAttack || releaseMs != lastRelease)
     {
@@ -44,14 +44,18 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
     if (std::abs (m) < 0.001f)
         return x;
 
-    const float h = x * inputGain (frame.inputGain.sweep (t));
+    // Decibel values swept linearly in the position: their gains follow a ramp, one multiplication a sample.
+    int pos = 0, length = 0;
+    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
+    const float h = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
     if (channel == 0)
     {
-        updateDetector (threshold.sweep (t), attack.sweep (t), release.sweep (t));
+        const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), pos, length);
+        updateDetector (threshold.sweep (t), openLevel, attack.sweep (t), release.sweep (t));
         sharedGain = detector.process (h);
     }
 
-    const float gOut = outputGain (frame.outputGain.sweep (t));
+    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
     return x + (juce::jlimit (0.0f, 100.0f, m) / 100.0f) * (h * sharedGain * gOut - x);
 }
 

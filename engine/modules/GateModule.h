@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CachedDecibelGain.h"
+#include "DecibelRamp.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "GateDetector.h"
@@ -33,7 +33,7 @@ public:
 
 private:
     // Hands new swept values to the detector; an unchanged value costs no recomputation.
-    void updateDetector (float thresholdDb, float attackMs, float releaseMs) noexcept;
+    void updateDetector (float thresholdDb, float openLevel, float attackMs, float releaseMs) noexcept;
 
     float sampleRate = 44100.0f;
     GateDetector detector;
@@ -41,6 +41,7 @@ private:
     float lastThreshold = 1.0e9f;
     float lastAttack = 1.0e9f;
     float lastRelease = 1.0e9f;
-    CachedDecibelGain inputGain;
-    CachedDecibelGain outputGain;
+    DecibelRamp inputGain;
+    DecibelRamp outputGain;
+    DecibelRamp thresholdLevel;
 };

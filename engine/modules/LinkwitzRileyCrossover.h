@@ -61,7 +61,8 @@ private:
 
     void update() noexcept
     {
-        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+        // tan in single precision: the coefficient is stored as a float anyway, and it runs per sample in a sweep.
+        g = std::tan (static_cast<float> (juce::MathConstants<double>::pi * cutoff / sampleRate));
         R2 = static_cast<float> (std::sqrt (2.0));
         h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
     }

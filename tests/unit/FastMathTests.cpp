@@ -1,3 +1,4 @@
+#include "DecibelRamp.h"
 #include "FastMath.h"
 #include "GainRule.h"
 
@@ -39,4 +40,34 @@ TEST (FastMath, WholePowerMatchesThePowerFunction)
     for (const int n : { 0, 1, 2, 3, 9, 16 })
         for (const float x : { 0.0f, 0.013f, 0.5f, 0.99f, 1.0f })
             EXPECT_NEAR (wholePower (x, n), std::pow (x, (float) n), 2.0e-7f) << x << "^" << n;
+}
+
+TEST (FastMath, DecibelRampFollowsTheRuleAlongSweepsJumpsAndHeldValues)
+{
+    struct Case
+    {
+        float start, end;
+        int length;
+    };
+    // Gains up to +24 dB on a full-scale signal, sweeps up and down, a held pair, one touching the floor.
+    const Case cases[] = { { -24.0f, 24.0f, 24000 }, { 24.0f, -60.0f, 1000 }, { 3.0f, 3.0f, 5000 },
+                           { 0.0f, -100.0f, 3000 }, { -12.0f, 12.0f, 1 } };
+    for (const auto& c : cases)
+    {
+        DecibelRamp ramp;
+        int pos = 0;
+        for (int n = 0; n < 3 * c.length + 2000; ++n)
+        {
+            // Run on, repeat a position now and then (channel 1), and jump back as a new slice or cycle does.
+            if (n % 997 == 0)
+                pos = (pos * 7) % (c.length + 1);
+            const double t = c.length >= 1 && c.start != c.end ? std::min ((double) pos / c.length, 1.0) : 0.0;
+            const double dB = c.start + ((double) c.end - c.start) * t;
+            const double expected = dB <= -100.0 ? 0.0 : std::pow (10.0, dB / 20.0);
+            ASSERT_NEAR (ramp.gainAt (c.start, c.end, pos, c.length), expected, 1.0e-5)
+                << c.start << ".." << c.end << " at " << pos << " of " << c.length;
+            if (n % 5 != 0)
+                pos = pos + 1 > c.length ? 0 : pos + 1;
+        }
+    }
 }
