@@ -20,11 +20,29 @@ void forEachListenedParameter (Fn&& fn)
         fn (ParameterIdStrings::id (index));
 }
 
+// Root mean square of one channel, summed in eight independent lanes so that the loop vectorises.
+float rmsLevel (const float* samples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return 0.0f;
+    float lanes[8] = {};
+    int i = 0;
+    for (; i + 8 <= numSamples; i += 8)
+        for (int k = 0; k < 8; ++k)
+            lanes[k] += samples[i + k] * samples[i + k];
+    double sum = 0.0;
+    for (; i < numSamples; ++i)
+        sum += (double) samples[i] * samples[i];
+    for (const float lane : lanes)
+        sum += lane;
+    return (float) std::sqrt (sum / numSamples);
+}
+
 void publishRms (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& rms) noexcept
 {
     const int channels = juce::jmin (2, buffer.getNumChannels());
     for (int c = 0; c < channels; ++c)
-        rms[(size_t) c].store (buffer.getRMSLevel (c, 0, buffer.getNumSamples()));
+        rms[(size_t) c].store (rmsLevel (buffer.getReadPointer (c), buffer.getNumSamples()));
 }
 
 // Resizes without clearing and copies the block; memory is reused while the block shape does not grow.
