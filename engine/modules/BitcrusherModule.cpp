@@ -1,6 +1,6 @@
 #include "BitcrusherModule.h"
 
-void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

@@ -8,7 +8,7 @@ class BitcrusherModule
 {
 public:
     /** Stores the sample rate and clears the running state. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears the running state; the controls keep their values. */
     void reset() noexcept;
     /** Processes one sample (passed through unchanged until the effect is built). */

@@ -1,6 +1,6 @@
 #include "ChorusModule.h"
 
-void ChorusModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void ChorusModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

@@ -1,6 +1,6 @@
 #include "CompressorModule.h"
 
-void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

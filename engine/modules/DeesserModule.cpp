@@ -1,6 +1,6 @@
 #include "DeesserModule.h"
 
-void DeesserModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void DeesserModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     // Without a rate the crossover has no meaning: the module then passes audio through.

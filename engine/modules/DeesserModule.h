@@ -13,7 +13,7 @@ class DeesserModule
 {
 public:
     /** Stores the rate and channel count (at most 2), prepares the filters and smoothers, then resets. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the filters and envelopes; the smoothers jump to the start values. */
     void reset() noexcept;

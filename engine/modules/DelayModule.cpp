@@ -1,6 +1,6 @@
 #include "DelayModule.h"
 
-void DelayModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void DelayModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

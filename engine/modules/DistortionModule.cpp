@@ -1,6 +1,6 @@
 #include "DistortionModule.h"
 
-void DistortionModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void DistortionModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

@@ -1,6 +1,6 @@
 #include "ExciterModule.h"
 
-void ExciterModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void ExciterModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

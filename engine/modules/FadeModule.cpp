@@ -2,7 +2,7 @@
 
 #include "SegmentFades.h"
 
-void FadeModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void FadeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     fadeLength = juce::jmax (1, static_cast<int> (sampleRate * 0.01));

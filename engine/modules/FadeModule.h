@@ -9,7 +9,7 @@ class FadeModule
 {
 public:
     /** Stores the rate and sets the 10 ms edge-fade length. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Nothing to clear: the module keeps no running state. */
     void reset() noexcept {}

@@ -1,6 +1,6 @@
 #include "FlangerModule.h"
 
-void FlangerModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void FlangerModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

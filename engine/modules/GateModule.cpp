@@ -1,6 +1,6 @@
 #include "GateModule.h"
 
-void GateModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void GateModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     detector.sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;

@@ -10,7 +10,7 @@ class GateModule
 {
 public:
     /** Stores the rate, sets the detector's fixed shape and the start values, then resets. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Closes the gate at its floor gain and clears the detector. */
     void reset() noexcept;

@@ -1,6 +1,6 @@
 #include "HipassModule.h"
 
-void HipassModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void HipassModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

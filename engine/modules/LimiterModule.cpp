@@ -5,7 +5,7 @@ int LimiterModule::lookAheadSamples (double rate) noexcept
     return juce::jmax (1, static_cast<int> ((rate > 0.0 ? rate : 44100.0) * 0.002));
 }
 
-void LimiterModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void LimiterModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     numChannels = static_cast<int> (spec.numChannels);

@@ -13,7 +13,7 @@ public:
     static int lookAheadSamples (double sampleRate) noexcept;
 
     /** Stores the rate, sizes the look-ahead and dry delay lines, takes the start values, then resets. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the core and the dry delay lines. */
     void reset() noexcept;

@@ -1,6 +1,6 @@
 #include "LofiModule.h"
 
-void LofiModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void LofiModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

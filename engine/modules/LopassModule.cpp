@@ -1,6 +1,6 @@
 #include "LopassModule.h"
 
-void LopassModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void LopassModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

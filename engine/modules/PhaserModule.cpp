@@ -1,6 +1,6 @@
 #include "PhaserModule.h"
 
-void PhaserModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void PhaserModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

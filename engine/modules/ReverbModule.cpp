@@ -12,7 +12,7 @@ void ReverbShapeControl::store (float value, bool isEnd) noexcept
     needsRecompute.store (true, std::memory_order_release);
 }
 
-void ReverbModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void ReverbModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

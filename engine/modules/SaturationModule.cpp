@@ -1,6 +1,6 @@
 #include "SaturationModule.h"
 
-void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

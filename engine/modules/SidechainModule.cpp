@@ -34,7 +34,7 @@ void SidechainModule::loadShape (const void* data, size_t numBytes, juce::AudioB
     reader->read (&buffer, 0, length, 0, true, true);
 }
 
-void SidechainModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void SidechainModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     numChannels = static_cast<int> (spec.numChannels);

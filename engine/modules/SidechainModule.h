@@ -18,7 +18,7 @@ public:
     SidechainModule();
 
     /** Stores the rate and channel count, sets the edge fade and the 50 ms smoothers, then resets. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** The smoothers jump to the start values. */
     void reset() noexcept;

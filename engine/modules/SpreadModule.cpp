@@ -1,6 +1,6 @@
 #include "SpreadModule.h"
 
-void SpreadModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void SpreadModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

@@ -1,6 +1,6 @@
 #include "TapesimModule.h"
 
-void TapesimModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void TapesimModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

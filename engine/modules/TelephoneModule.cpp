@@ -1,6 +1,6 @@
 #include "TelephoneModule.h"
 
-void TelephoneModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void TelephoneModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

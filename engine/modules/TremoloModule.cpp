@@ -1,6 +1,6 @@
 #include "TremoloModule.h"
 
-void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

@@ -1,6 +1,6 @@
 #include "VibratoModule.h"
 
-void VibratoModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void VibratoModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();

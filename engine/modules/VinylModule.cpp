@@ -1,6 +1,6 @@
 #include "VinylModule.h"
 
-void VinylModule::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     reset();
