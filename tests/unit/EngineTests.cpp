@@ -326,6 +326,7 @@ TEST (EngineMend, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
         AllocationGuard guard;
         engine.process (block, 30.0f, true);
         EXPECT_EQ (guard.allocations(), 0u);
+        EXPECT_EQ (guard.deallocations(), 0u);
     }
     EXPECT_EQ (engine.getStutterLength(), capacity);
     EXPECT_EQ (engine.getRefreshLength(), 768000);
@@ -406,7 +407,7 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingWhileParametersChangeOnTheAudi
     for (const auto& [id, value] : changes)
         listenerCalls.emplace_back (id, value);
 
-    std::size_t allocations = 1, locks = 1;
+    std::size_t allocations = 1, deallocations = 1, locks = 1;
     std::thread audioThread (
         [&]
         {
@@ -418,11 +419,13 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingWhileParametersChangeOnTheAudi
                 processor.processBlock (audio, midi);
             }
             allocations = guard.allocations();
+            deallocations = guard.deallocations();
             locks = guard.locks();
         });
     audioThread.join();
 
     EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (deallocations, 0u);
     EXPECT_EQ (locks, 0u);
     EXPECT_FALSE (processor.stutterEngine.isModuleActive (FxModuleId::gate)); // waits for the message thread
     processor.stutterEngine.activatePendingModules();

@@ -133,6 +133,7 @@ TEST (ProcessorBlockRoad, ProcessBlockAllocatesNothingAndTakesNoLock)
     harness.processor.setPlayHead (nullptr);
     harness.render (audio);
     EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.deallocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
 }
 
