@@ -212,3 +212,47 @@ TEST (LimiterModule, RunningPeakGivesTheSameGainAsScanningTheWholeWindow)
         ASSERT_NEAR (audio.getSample (0, i), expected, 1.0e-6f) << i;
     }
 }
+
+TEST (LimiterModule, SweepsItsControlsOnceABlockAtTheCountersItIsGiven)
+{
+    // A full-scale constant through one block; the counters put the slice half-way (Stutter) and the cycle three
+    // quarters of the way (Refresh), so reading the other mode's counter shows as the start value.
+    struct Case
+    {
+        const char* what;
+        int follow;
+        float threshold[2], mix[2], input[2], output[2];
+        float expected; // settled output, after the look-ahead
+    };
+    const float minus6 = decibelsToGain (-6.0f), minus12 = decibelsToGain (-12.0f);
+    const Case cases[] = {
+        {"threshold, Stutter", 0, {-24.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, minus12},
+        {"threshold, Refresh", 1, {-24.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, minus6},
+        {"threshold downward", 0, {0.0f, -24.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, minus12},
+        {"mix", 0, {-12.0f, -12.0f}, {0.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, 1.0f + (minus12 - 1.0f) * 0.5f},
+        {"input gain", 0, {0.0f, 0.0f}, {100.0f, 100.0f}, {-12.0f, 0.0f}, {0.0f, 0.0f}, minus6},
+        {"output gain", 1, {0.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {-24.0f, 0.0f}, minus6},
+    };
+    for (const auto& c : cases)
+    {
+        LimiterModule limiter;
+        limiter.frame.follow.set ((float)c.follow);
+        limiter.threshold.setStart (c.threshold[0]);
+        limiter.threshold.setEnd (c.threshold[1]);
+        limiter.frame.mix.setStart (c.mix[0]);
+        limiter.frame.mix.setEnd (c.mix[1]);
+        limiter.frame.inputGain.setStart (c.input[0]);
+        limiter.frame.inputGain.setEnd (c.input[1]);
+        limiter.frame.outputGain.setStart (c.output[0]);
+        limiter.frame.outputGain.setEnd (c.output[1]);
+        limiter.prepare (specAt (48000.0));
+
+        juce::AudioBuffer<float> audio (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 1.0f, 512);
+        limiter.processBlock (audio, 300, 600, 750, 1000);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 412; i < 512; ++i)
+                ASSERT_NEAR (audio.getSample (ch, i), c.expected, 1.0e-5f) << c.what << " " << ch << ":" << i;
+    }
+}
