@@ -268,7 +268,7 @@ TEST (EngineTransport, StartAtNewTempoSkipsFirstBlockAndRestartsOnSecond)
     EXPECT_EQ (engine.getStutterLength(), (int)(60.0f / 128.0f * 0.75f * 48000.0f)); // 16,875
 }
 
-TEST (EngineMend, UnpreparedEnginePassesAudioThrough)
+TEST (EnginePreparation, UnpreparedEnginePassesAudioThrough)
 {
     struct Case
     {
@@ -301,7 +301,7 @@ TEST (EngineMend, UnpreparedEnginePassesAudioThrough)
     }
 }
 
-TEST (EngineMend, PreparingAgainAfterAnInvalidSpecRecovers)
+TEST (EnginePreparation, PreparingAgainAfterAnInvalidSpecRecovers)
 {
     ProcessorHarness harness;
     auto& engine = engineOf (harness);
@@ -311,7 +311,7 @@ TEST (EngineMend, PreparingAgainAfterAnInvalidSpecRecovers)
     EXPECT_EQ (engine.getStutterLength(), 18000);
 }
 
-TEST (EngineMend, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
+TEST (EngineCapture, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
 {
     ProcessorHarness harness;
     harness.set ("stutterTimeBpm", 22); // 2 bars: 16 s at 30 BPM
@@ -338,7 +338,7 @@ TEST (EngineMend, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
     EXPECT_EQ (engine.getStutterLength(), capacity);
 }
 
-TEST (EngineMend, ExtraChannelsBeyondThePreparedOnesPassThrough)
+TEST (EngineChannels, ExtraChannelsBeyondThePreparedOnesPassThrough)
 {
     ProcessorHarness harness (48000.0, 512, 1);
     auto& engine = engineOf (harness);
