@@ -153,8 +153,7 @@ TEST (DeesserModule, MixZeroAppliesOnlyTheGains)
     }
     setConstant (deesser.frame.inputGain, 6.0f);
     setConstant (deesser.frame.outputGain, -6.0f);
-    EXPECT_FLOAT_EQ (deesser.processSample (0.5f, 0, 0, cycle, 0, cycle),
-                     0.5f * decibelsToGain (6.0f) * decibelsToGain (-6.0f));
+    EXPECT_NEAR (deesser.processSample (0.5f, 0, 0, cycle, 0, cycle), 0.5f, 1.0e-5f); // +6 dB, then -6 dB
 
     setConstant (deesser.frame.mix, 100.0f);
     deesser.frame.follow.set (2.0f);

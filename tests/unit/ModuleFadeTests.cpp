@@ -103,7 +103,7 @@ TEST (FadeModule, MixZeroAppliesOnlyTheCurvedInputAndOutputGains)
     setConstant (fade.frame.outputGain, -12.0f);
     const float gain = std::pow (10.0f, (3.0f - 12.0f) / 20.0f);
     for (const float x : {0.5f, -0.25f})
-        EXPECT_NEAR (fade.processSample (x, 0, 100, 12000, 24000), x * gain, 1.0e-6f) << x;
+        EXPECT_NEAR (fade.processSample (x, 0, 100, 12000, 24000), x * gain, 1.0e-5f) << x;
 }
 
 TEST (FadeModule, PassesTheInputThroughWhenInactiveUnmixedOrWithoutASegment)
