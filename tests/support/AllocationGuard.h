@@ -2,10 +2,14 @@
 
 #include <cstddef>
 
-/** Counts heap allocations and mutex locks made on this thread while it is alive.
+/** Counts heap allocations, frees and mutex locks made on this thread while it is alive.
 
-    The test binaries replace the global operator new/delete and pthread_mutex_lock with counting versions,
-    so a test can prove that an audio-thread path allocates nothing and takes no lock.
+    In normal builds the test binaries replace the C allocation functions (malloc, calloc, realloc, the aligned
+    family, free) with counting versions that hand on to glibc's own allocator; operator new and JUCE's containers
+    all end up there. Under AddressSanitizer or ThreadSanitizer, whose runtimes replace the allocator themselves,
+    the counts come from the sanitizer's allocation hooks instead (ThreadSanitizer reports no aligned allocations
+    there). Mutex locks are counted only in builds without
+    either sanitizer, since both intercept the mutex functions.
 */
 class AllocationGuard
 {
@@ -13,14 +17,24 @@ public:
     AllocationGuard();
     ~AllocationGuard();
 
-    /** Allocations seen on this thread since construction. */
+    /** Allocations (and reallocations) seen on this thread since construction. */
     std::size_t allocations() const noexcept;
+
+    /** Frees of a non-null pointer seen on this thread since construction. */
+    std::size_t deallocations() const noexcept;
 
     /** Mutex locks taken on this thread since construction. */
     std::size_t locks() const noexcept;
 
+    /** True where this build counts allocations (every build, unless a sanitizer refused the hooks). */
+    static bool countsAllocations() noexcept;
+
+    /** True where this build counts mutex locks (builds without AddressSanitizer or ThreadSanitizer). */
+    static bool countsLocks() noexcept;
+
 private:
     std::size_t allocationsAtStart;
+    std::size_t deallocationsAtStart;
     std::size_t locksAtStart;
     bool wasActive;
 };

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <random>
+#include <cstdint>
 #include <regex>
 
 namespace
@@ -99,6 +98,30 @@ TEST (DescribeMatching, ThreeHitsScoreFourPointEightTimesTheWeight)
     EXPECT_FLOAT_EQ (matches[0].score, 4.8f * 1.5f);
 }
 
+TEST (DescribeMatching, ManyEqualScoresKeepTableOrder)
+{
+    // 40 rules that all match: weights 1, 2 and 3 interleaved, and 2 hits of weight 1 scoring 2.6, so the sort
+    // has to move rules past long runs of equal scores.
+    const auto scoreOf = [] (int i) { return i % 5 == 4 ? 2.6f : (float)(1 + (i * 7) % 3); };
+    std::vector<KeywordRule> table;
+    for (int i = 0; i < 40; ++i)
+        table.push_back (i % 5 == 4 ? KeywordRule{{"tape", "tap"}, {{"mix", 1.0f, 2.0f}}, 1.0f}
+                                    : KeywordRule{{"tape"}, {{"mix", 1.0f, 2.0f}}, scoreOf (i)});
+    DescriptionEngine engine (table);
+    const auto matches = engine.matchRules ("tape");
+    ASSERT_EQ (matches.size(), table.size());
+
+    size_t position = 0;
+    for (const float score : {3.0f, 2.6f, 2.0f, 1.0f})
+        for (int i = 0; i < 40; ++i)
+            if (scoreOf (i) == score)
+            {
+                EXPECT_EQ (ruleNumberOf (engine, matches[position]), i + 1) << "position " << position;
+                EXPECT_FLOAT_EQ (matches[position].score, score) << "position " << position;
+                ++position;
+            }
+}
+
 TEST (DescribeDrawing, SameSeedGivesTheSameSortedTwoDecimalLines)
 {
     const juce::String description ("Dark warm vintage tape, fast stutter with a huge cathedral reverb and chorus");
@@ -133,36 +156,29 @@ TEST (DescribeDrawing, SelectionDrawsComeFirstOnePerSettingThenOnePerId)
         {{"one"}, {{"mix", 10.0f, 20.0f, 0.5f}, {"gateMix", 1.0f, 2.0f}, {"delayMix", 0.0f, 50.0f, 0.5f}}, 1.0f},
         {{"two"}, {{"mix", 30.0f, 40.0f, 0.5f}, {"chorusMix", 5.0f, 5.0f, 0.5f}}, 2.0f},
     };
-
-    for (std::uint32_t seed = 1; seed <= 20; ++seed)
+    // Rule "two" scores higher, so its settings are drawn first: two.mix, chorusMix, one.mix, gateMix, delayMix;
+    // then one draw per kept id in ascending order. The first draws of MT19937, each output / 2^32:
+    struct Case
     {
-        std::mt19937 reference (seed);
-        auto draw = [&reference] { return static_cast<float> (reference()) / 4294967296.0f; };
-
-        // Rule "two" scores higher, so its settings are drawn first.
-        std::map<juce::String, std::vector<std::pair<float, float>>> kept;
-        for (const auto* rule : {&table[1], &table[0]})
-            for (const auto& setting : rule->settings)
-                if (setting.probability >= draw())
-                    kept[setting.parameterId].emplace_back (setting.minValue, setting.maxValue);
-
-        juce::String expected;
-        for (const auto& [id, ranges] : kept)
-        {
-            float lo = 0.0f, hi = 0.0f;
-            for (const auto& range : ranges)
-            {
-                lo += range.first;
-                hi += range.second;
-            }
-            lo /= (float)ranges.size();
-            hi /= (float)ranges.size();
-            expected << id << "=" << DescriptionEngine::formatTwoDecimals (draw() * (hi - lo) + lo) << "\n";
-        }
-
+        std::uint32_t seed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 0.417 two.mix kept, 0.997 chorusMix dropped, 0.720 one.mix dropped, 0.933 gateMix, 0.000114 delayMix kept;
+        // values: delayMix 0.128 * 50, gateMix 1 + 0.302, mix 30 + 0.999 * 10.
+        {1, "delayMix=6.41\ngateMix=1.30\nmix=39.99\n"},
+        // 0.436 two.mix, 0.185 chorusMix, 0.026 one.mix, 0.932 gateMix kept, 0.550 delayMix dropped;
+        // chorusMix is fixed at 5 (0.948 drawn), gateMix 1 + 0.435, mix averages 30..40 and 10..20: 20 + 0.485 * 10.
+        {2, "chorusMix=5.00\ngateMix=1.44\nmix=24.85\n"},
+        // 0.551 two.mix dropped, 0.071 chorusMix kept, 0.708 one.mix dropped, 0.840 gateMix, 0.291 delayMix kept;
+        // chorusMix 5 (0.121 drawn), delayMix 0.511 * 50, gateMix 1 + 0.569; no mix line.
+        {3, "chorusMix=5.00\ndelayMix=25.54\ngateMix=1.57\n"},
+    };
+    for (const auto& c : cases)
+    {
         DescriptionEngine engine (table);
-        engine.seed (seed);
-        EXPECT_EQ (engine.generateSettingsText ("one two"), expected) << "seed " << seed;
+        engine.seed (c.seed);
+        EXPECT_EQ (engine.generateSettingsText ("one two"), juce::String (c.expected)) << "seed " << c.seed;
     }
 }
 

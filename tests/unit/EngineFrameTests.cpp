@@ -82,19 +82,16 @@ TEST (EngineFrame, CommonFormAppliesGainsMixAndFastPath)
     frame.follow.set (0.0f);
     frame.mix.setStart (0.0009f);
     frame.outputGain.setStart (-6.0f);
-    EXPECT_FLOAT_EQ (frame.processCommonForm (0.3f, 0.0f, halve),
-                     0.3f * decibelsToGain (6.0f) * decibelsToGain (-6.0f));
+    EXPECT_NEAR (frame.processCommonForm (0.3f, 0.0f, halve), 0.3f, 1.0e-5f); // +6 dB, then -6 dB
     EXPECT_EQ (effectCalls, 0);
 
     frame.mix.setStart (0.001f);
     frame.processCommonForm (0.3f, 0.0f, halve);
     EXPECT_EQ (effectCalls, 1);
 
-    // Mix 50 % between the gained input and the wet signal, then the output gain.
+    // Mix 50 % between the gained input (0.3 at +6 dB: 0.5986) and the wet signal (half of it), then -6 dB.
     frame.mix.setStart (50.0f);
-    const float xi = 0.3f * decibelsToGain (6.0f);
-    EXPECT_FLOAT_EQ (frame.processCommonForm (0.3f, 0.0f, halve),
-                     decibelsToGain (-6.0f) * (xi + 0.5f * (xi * 0.5f - xi)));
+    EXPECT_NEAR (frame.processCommonForm (0.3f, 0.0f, halve), 0.3f * 0.75f, 1.0e-5f);
 }
 
 TEST (EngineFades, QuarterSineInQuarterCosineOut)

@@ -269,7 +269,7 @@ TEST (EngineTransport, StartAtNewTempoSkipsFirstBlockAndRestartsOnSecond)
     EXPECT_EQ (engine.getStutterLength(), (int)(60.0f / 128.0f * 0.75f * 48000.0f)); // 16,875
 }
 
-TEST (EngineMend, UnpreparedEnginePassesAudioThrough)
+TEST (EnginePreparation, UnpreparedEnginePassesAudioThrough)
 {
     struct Case
     {
@@ -302,7 +302,7 @@ TEST (EngineMend, UnpreparedEnginePassesAudioThrough)
     }
 }
 
-TEST (EngineMend, PreparingAgainAfterAnInvalidSpecRecovers)
+TEST (EnginePreparation, PreparingAgainAfterAnInvalidSpecRecovers)
 {
     ProcessorHarness harness;
     auto& engine = engineOf (harness);
@@ -312,7 +312,7 @@ TEST (EngineMend, PreparingAgainAfterAnInvalidSpecRecovers)
     EXPECT_EQ (engine.getStutterLength(), 18000);
 }
 
-TEST (EngineMend, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
+TEST (EngineCapture, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
 {
     ProcessorHarness harness;
     harness.set ("stutterTimeBpm", 22); // 2 bars: 16 s at 30 BPM
@@ -327,6 +327,7 @@ TEST (EngineMend, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
         AllocationGuard guard;
         engine.process (block, 30.0f, true);
         EXPECT_EQ (guard.allocations(), 0u);
+        EXPECT_EQ (guard.deallocations(), 0u);
     }
     EXPECT_EQ (engine.getStutterLength(), capacity);
     EXPECT_EQ (engine.getRefreshLength(), 768000);
@@ -338,7 +339,7 @@ TEST (EngineMend, SliceLongerThanCaptureIsCutToCapacityWithoutAllocating)
     EXPECT_EQ (engine.getStutterLength(), capacity);
 }
 
-TEST (EngineMend, ExtraChannelsBeyondThePreparedOnesPassThrough)
+TEST (EngineChannels, ExtraChannelsBeyondThePreparedOnesPassThrough)
 {
     ProcessorHarness harness (48000.0, 512, 1);
     auto& engine = engineOf (harness);
@@ -407,7 +408,7 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingWhileParametersChangeOnTheAudi
     for (const auto& [id, value] : changes)
         listenerCalls.emplace_back (id, value);
 
-    std::size_t allocations = 1, locks = 1;
+    std::size_t allocations = 1, deallocations = 1, locks = 1;
     std::thread audioThread (
         [&]
         {
@@ -419,11 +420,13 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingWhileParametersChangeOnTheAudi
                 processor.processBlock (audio, midi);
             }
             allocations = guard.allocations();
+            deallocations = guard.deallocations();
             locks = guard.locks();
         });
     audioThread.join();
 
     EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (deallocations, 0u);
     EXPECT_EQ (locks, 0u);
     EXPECT_FALSE (processor.stutterEngine.isModuleActive (FxModuleId::gate)); // waits for the message thread
     processor.stutterEngine.activatePendingModules();

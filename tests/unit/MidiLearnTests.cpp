@@ -80,6 +80,7 @@ TEST_F (MidiLearnTest, MappedControllerInProcessBlockAllocatesNothingAndLandsAtT
         AllocationGuard guard;
         harness.processor.processBlock (audio, midi);
         EXPECT_EQ (guard.allocations(), 0u);
+        EXPECT_EQ (guard.deallocations(), 0u);
         EXPECT_EQ (guard.locks(), 0u);
     }
     auto* lopassFreq = harness.processor.apvts.getParameter ("lopassFreq");

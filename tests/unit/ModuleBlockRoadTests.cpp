@@ -94,6 +94,7 @@ TEST (ModuleBlockRoad, ProcessBlockAllocatesNothingWithAllFiveModulesActive)
     AllocationGuard guard;
     harness.render (more);
     EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.deallocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -72,6 +75,72 @@ TEST (DeesserModule, ReducesOnlyTheHighBandAboveTheThreshold)
     EXPECT_NEAR (outputLevelDb (quietHighTone, 12000.0f, 0.01f), 0.0f, 0.05f); // -40 dB: below the threshold
 }
 
+TEST (DeesserModule, ThresholdAndCrossoverJumpsAreFollowedOverTheirRamps)
+{
+    // A -6 dB tone settles, then one control jumps. The threshold's smoother takes 20 ms (882 frames at
+    // 44.1 kHz), the crossover's 50 ms (2205 frames); each channel steps its own once per frame.
+    struct Window
+    {
+        int from, to;        // frames after the jump
+        float lowDb, highDb; // peak output level relative to the tone
+    };
+    struct Case
+    {
+        const char* what;
+        float crossover, thresholdDb, toneHz;
+        bool jumpsThreshold; // else the crossover jumps
+        float jumpTo;
+        std::array<Window, 3> windows;
+    };
+    const Case cases[] = {
+        // 0 dB -> -50 dB over a 12 kHz tone in the high band: no reduction while the threshold is still above the
+        // tone's level, 0.75 dB per dB of excess half-way (-25 dB) and at the end (-50 dB).
+        {"threshold",
+         3000.0f,
+         0.0f,
+         12000.0f,
+         true,
+         -50.0f,
+         {{{10, 88, -1.0f, 0.5f}, {421, 461, -16.5f, -11.5f}, {1500, 2500, -35.0f, -30.0f}}}},
+        // 1 kHz -> 10 kHz under a 3 kHz tone, 44 dB above a -50 dB threshold: reduced while the crossover stays
+        // below the tone, partly in the low band a seventh of the way (2.2 kHz: -12 dB), whole once past it.
+        {"crossover",
+         1000.0f,
+         -50.0f,
+         3000.0f,
+         false,
+         10000.0f,
+         {{{20, 110, -60.0f, -20.0f}, {290, 310, -16.0f, -8.0f}, {3000, 4000, -1.0f, 0.5f}}}},
+    };
+    for (const auto& c : cases)
+    {
+        DeesserModule deesser;
+        prepareDeesser (deesser, c.crossover, c.thresholdDb);
+        const float amplitude = 0.5f;
+        const int settle = 22050;
+        std::vector<float> after;
+        for (int i = 0; i < settle + 4000; ++i)
+        {
+            if (i == settle)
+                setConstant (c.jumpsThreshold ? deesser.threshold : deesser.frequency, c.jumpTo);
+            const float x = amplitude * std::sin (juce::MathConstants<float>::twoPi * c.toneHz * (float)i / 44100.0f);
+            const float left = deesser.processSample (x, 0, i, cycle, i, cycle);
+            deesser.processSample (x, 1, i, cycle, i, cycle);
+            if (i >= settle)
+                after.push_back (left);
+        }
+        for (const auto& w : c.windows)
+        {
+            float peak = 0.0f;
+            for (int i = w.from; i < w.to; ++i)
+                peak = std::max (peak, std::abs (after[(size_t)i]));
+            const float levelDb = 20.0f * std::log10 (peak / amplitude);
+            EXPECT_GE (levelDb, w.lowDb) << c.what << " " << w.from << ".." << w.to;
+            EXPECT_LE (levelDb, w.highDb) << c.what << " " << w.from << ".." << w.to;
+        }
+    }
+}
+
 TEST (DeesserModule, MixZeroAppliesOnlyTheGains)
 {
     DeesserModule deesser;
@@ -84,8 +153,7 @@ TEST (DeesserModule, MixZeroAppliesOnlyTheGains)
     }
     setConstant (deesser.frame.inputGain, 6.0f);
     setConstant (deesser.frame.outputGain, -6.0f);
-    EXPECT_FLOAT_EQ (deesser.processSample (0.5f, 0, 0, cycle, 0, cycle),
-                     0.5f * decibelsToGain (6.0f) * decibelsToGain (-6.0f));
+    EXPECT_NEAR (deesser.processSample (0.5f, 0, 0, cycle, 0, cycle), 0.5f, 1.0e-5f); // +6 dB, then -6 dB
 
     setConstant (deesser.frame.mix, 100.0f);
     deesser.frame.follow.set (2.0f);

@@ -92,6 +92,20 @@ TEST (FadeModule, LowestVolumeSilencesTheWetSignal)
     EXPECT_FLOAT_EQ (fade.processSample (0.8f, 1000, 4800, 0, 4800), 0.6f);
 }
 
+TEST (FadeModule, MixZeroAppliesOnlyTheCurvedInputAndOutputGains)
+{
+    // Quadratic curve half-way through the cycle: the input gain, swept 0 -> 12 dB, stands at 3 dB.
+    FadeModule fade;
+    prepareFade (fade, 1, -60.1f);
+    setConstant (fade.frame.mix, 0.0f);
+    fade.curve.set (1.0f);
+    fade.frame.inputGain.setEnd (12.0f);
+    setConstant (fade.frame.outputGain, -12.0f);
+    const float gain = std::pow (10.0f, (3.0f - 12.0f) / 20.0f);
+    for (const float x : {0.5f, -0.25f})
+        EXPECT_NEAR (fade.processSample (x, 0, 100, 12000, 24000), x * gain, 1.0e-5f) << x;
+}
+
 TEST (FadeModule, PassesTheInputThroughWhenInactiveUnmixedOrWithoutASegment)
 {
     FadeModule fade;

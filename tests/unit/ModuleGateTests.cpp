@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -74,18 +75,107 @@ TEST (GateModule, RisesWithTheAttackHoldsThenFallsWithTheRelease)
     EXPECT_NEAR (runSquare (gate, position, 441, 1.0e-6f), 1.0e-4f + (closing - 1.0e-4f) * std::exp (-1.0f), 1.0e-3f);
 }
 
-TEST (GateModule, HoldLengthFollowsTheRate)
+TEST (GateModule, HoldStartsWhenTheLevelFallsBelowTheClosingLevel)
 {
-    for (const auto& [rate, hold] : {std::pair{44100.0, 661}, std::pair{48000.0, 720}})
+    // Counts the samples at full gain once the signal falls silent: falling envelope samples still at or above the
+    // closing level (-33.5 dB), then the hold (15 ms) if the gate was open.
+    struct Case
+    {
+        double rate;
+        bool openFirst;    // a -10 dB signal opens the gate first
+        float heldLevelDb; // level the gate then sees before the silence
+        int fullGainSamples;
+    };
+    const Case cases[] = {
+        {44100.0, true, -10.0f, 25 + 661},
+        {48000.0, true, -10.0f, 25 + 720},
+        // Between the closing and the opening level an open gate stays open, its hold restarting at every sample,
+        // so the hold counts from the silence on ...
+        {44100.0, true, -32.0f, 1 + 661},
+        // ... while a closed gate stays closed (passing at unity) and expands as soon as the level is below.
+        {44100.0, false, -32.0f, 1},
+    };
+    for (const auto& c : cases)
     {
         GateModule gate;
-        prepareGate (gate, rate);
+        prepareGate (gate, c.rate);
         int position = 0;
-        runSquare (gate, position, 4000, 0.3162f);
-        int open = 0;
+        if (c.openFirst)
+            runSquare (gate, position, 4000, 0.3162f);
+        EXPECT_NEAR (runSquare (gate, position, 4000, dbToLinear (c.heldLevelDb)), 1.0f, 1.0e-5f) << c.heldLevelDb;
+        int fullGain = 0;
         while (runSquare (gate, position, 1, 1.0e-6f) > 0.99999f)
-            ++open;
-        EXPECT_EQ (open, 25 + hold) << rate; // 25 samples of falling envelope above the closing level
+            ++fullGain;
+        EXPECT_EQ (fullGain, c.fullGainSamples) << c.rate << " Hz, " << c.heldLevelDb << " dB, open " << c.openFirst;
+    }
+}
+
+TEST (GateModule, SweptOrChangedAttackAndReleaseApplyFromTheNextSample)
+{
+    // Periods of a -8 dB square wave then near silence. While loud the gate is open and the gain rises toward 1
+    // with the attack; long after the silence began it is closed and falls toward the -80 dB floor with the
+    // release. The times are swept over the slice, or set anew part-way through it.
+    constexpr int period = 6000;
+    constexpr int slice = 6 * period;
+    struct Case
+    {
+        const char* what;
+        float attackStart, attackEnd, releaseStart, releaseEnd;
+        int changeAt; // position of a new setting, -1 for none
+        bool changesAttack;
+        float changedTo;
+    };
+    const Case cases[] = {
+        {"attack sweeps up", 1.0f, 50.0f, 20.0f, 20.0f, -1, false, 0.0f},
+        {"release sweeps up", 5.0f, 5.0f, 10.0f, 300.0f, -1, false, 0.0f},
+        {"both sweep down", 50.0f, 1.0f, 300.0f, 10.0f, -1, false, 0.0f},
+        {"attack set while the release sweeps", 1.0f, 1.0f, 10.0f, 300.0f, 2 * period + 4000, true, 20.0f},
+        {"release set while the attack sweeps", 1.0f, 50.0f, 20.0f, 20.0f, 3 * period + 1000, false, 200.0f},
+        {"attack set below its 0.1 ms minimum", 30.0f, 30.0f, 10.0f, 300.0f, period + 4000, true, 0.01f},
+    };
+    for (const auto& c : cases)
+    {
+        GateModule gate;
+        gate.attack.setStart (c.attackStart);
+        gate.attack.setEnd (c.attackEnd);
+        gate.release.setStart (c.releaseStart);
+        gate.release.setEnd (c.releaseEnd);
+        prepareGate (gate);
+        float attack[2] = {gate.attack.start(), gate.attack.end()};
+        float release[2] = {gate.release.start(), gate.release.end()};
+
+        double expected = 0.0;
+        float previousGain = 0.0f;
+        bool tracking = false;
+        for (int p = 0; p < slice; ++p)
+        {
+            if (p == c.changeAt)
+            {
+                auto& control = c.changesAttack ? gate.attack : gate.release;
+                setConstant (control, c.changedTo);
+                (c.changesAttack ? attack : release)[0] = (c.changesAttack ? attack : release)[1] = control.start();
+            }
+            const int inPeriod = p % period;
+            const bool loud = inPeriod < period / 2;
+            const float x = (loud ? 0.4f : 1.0e-6f) * ((p & 1) != 0 ? -1.0f : 1.0f);
+            const float gain = gate.processSample (x, 0, p, slice, p, slice) / x;
+            gate.processSample (x, 1, p, slice, p, slice);
+
+            // Open at once when loud; closed 800 samples into the silence (envelope fall and hold are shorter).
+            const bool known = loud ? inPeriod > 0 : inPeriod >= period / 2 + 800;
+            if (known)
+            {
+                const float t = (float)p / (float)slice;
+                const float* times = loud ? attack : release;
+                const float ms = std::max (0.1f, times[0] + (times[1] - times[0]) * t);
+                const double coefficient = std::exp (-1.0 / (ms * 0.001 * 44100.0));
+                const double target = loud ? 1.0 : 1.0e-4;
+                expected = target + ((tracking ? expected : previousGain) - target) * coefficient;
+                ASSERT_NEAR (gain, expected, 1.0e-3) << c.what << " at " << p;
+            }
+            tracking = known;
+            previousGain = gain;
+        }
     }
 }
 

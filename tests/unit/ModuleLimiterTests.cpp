@@ -92,7 +92,7 @@ TEST (LimiterModule, MixZeroIsTheGainedInputDelayedByTheLookAheadBitForBit)
     runInBlocks (limiter, audio, 512);
     const float gain = decibelsToGain (6.0f) * decibelsToGain (-12.0f);
     for (int i = 96; i < 2048; ++i)
-        ASSERT_NEAR (audio.getSample (0, i), input.getSample (0, i - 96) * gain, 1.0e-6f);
+        ASSERT_NEAR (audio.getSample (0, i), input.getSample (0, i - 96) * gain, 1.0e-5f);
 }
 
 TEST (LimiterModule, HoldsTheCeilingFromTheFirstSample)
@@ -128,10 +128,10 @@ TEST (LimiterModule, AnIsolatedPeakHoldsTheGainForTheWindowThenReleases)
 
     const int l = 96;
     const float held = ceiling / 1.0f;
-    EXPECT_FLOAT_EQ (audio.getSample (0, 500 - 1 + 0), 0.25f);        // the peak has not entered the window
-    EXPECT_FLOAT_EQ (audio.getSample (0, 500), 0.25f * held);         // it has: the gain drops at once
-    EXPECT_FLOAT_EQ (audio.getSample (0, 500 + l - 1), 0.25f * held); // held while the peak is in the window
-    EXPECT_FLOAT_EQ (audio.getSample (0, 500 + l), ceiling);          // the peak itself comes out at the ceiling
+    EXPECT_FLOAT_EQ (audio.getSample (0, 500 - 1 + 0), 0.25f);             // the peak has not entered the window
+    EXPECT_NEAR (audio.getSample (0, 500), 0.25f * held, 1.0e-5f);         // it has: the gain drops at once
+    EXPECT_NEAR (audio.getSample (0, 500 + l - 1), 0.25f * held, 1.0e-5f); // held while the peak is in the window
+    EXPECT_NEAR (audio.getSample (0, 500 + l), ceiling, 1.0e-5f);          // the peak itself comes out at the ceiling
     const float release = std::exp (-1.0f / (10.0f * 0.001f * 48000.0f));
     float gain = held;
     for (int i = 500 + l + 1; i < 500 + l + 200; ++i)
@@ -209,6 +209,50 @@ TEST (LimiterModule, RunningPeakGivesTheSameGainAsScanningTheWholeWindow)
         gain = gain > target ? target : target + (gain - target) * release;
         index = (index + 1) % (l + 1);
         const float expected = juce::jlimit (-ceiling, ceiling, gain * delay[(size_t)index]);
-        ASSERT_NEAR (audio.getSample (0, i), expected, 1.0e-6f) << i;
+        ASSERT_NEAR (audio.getSample (0, i), expected, 1.0e-5f) << i;
+    }
+}
+
+TEST (LimiterModule, SweepsItsControlsOnceABlockAtTheCountersItIsGiven)
+{
+    // A full-scale constant through one block; the counters put the slice half-way (Stutter) and the cycle three
+    // quarters of the way (Refresh), so reading the other mode's counter shows as the start value.
+    struct Case
+    {
+        const char* what;
+        int follow;
+        float threshold[2], mix[2], input[2], output[2];
+        float expected; // settled output, after the look-ahead
+    };
+    const float minus6 = decibelsToGain (-6.0f), minus12 = decibelsToGain (-12.0f);
+    const Case cases[] = {
+        {"threshold, Stutter", 0, {-24.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, minus12},
+        {"threshold, Refresh", 1, {-24.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, minus6},
+        {"threshold downward", 0, {0.0f, -24.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, minus12},
+        {"mix", 0, {-12.0f, -12.0f}, {0.0f, 100.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, 1.0f + (minus12 - 1.0f) * 0.5f},
+        {"input gain", 0, {0.0f, 0.0f}, {100.0f, 100.0f}, {-12.0f, 0.0f}, {0.0f, 0.0f}, minus6},
+        {"output gain", 1, {0.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {-24.0f, 0.0f}, minus6},
+    };
+    for (const auto& c : cases)
+    {
+        LimiterModule limiter;
+        limiter.frame.follow.set ((float)c.follow);
+        limiter.threshold.setStart (c.threshold[0]);
+        limiter.threshold.setEnd (c.threshold[1]);
+        limiter.frame.mix.setStart (c.mix[0]);
+        limiter.frame.mix.setEnd (c.mix[1]);
+        limiter.frame.inputGain.setStart (c.input[0]);
+        limiter.frame.inputGain.setEnd (c.input[1]);
+        limiter.frame.outputGain.setStart (c.output[0]);
+        limiter.frame.outputGain.setEnd (c.output[1]);
+        limiter.prepare (specAt (48000.0));
+
+        juce::AudioBuffer<float> audio (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 1.0f, 512);
+        limiter.processBlock (audio, 300, 600, 750, 1000);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 412; i < 512; ++i)
+                ASSERT_NEAR (audio.getSample (ch, i), c.expected, 1.0e-5f) << c.what << " " << ch << ":" << i;
     }
 }

@@ -115,23 +115,37 @@ TEST (SidechainModule, AShortSliceStepsThroughTheEnvelopeAndStopsWhenNotPlaying)
 
 TEST (SidechainModule, DucksTheSignalAlongTheShapeWithEdgeFades)
 {
-    SidechainModule sidechain;
-    prepareSidechain (sidechain, 0, 100.0f, -6.0f);
-    setConstant (sidechain.frame.inputGain, 6.0f);
-    setConstant (sidechain.frame.outputGain, -3.0f);
-    sidechain.reset();
-    const int slice = 9600;
-    const float gi = decibelsToGain (6.0f), gv = decibelsToGain (-6.0f), go = decibelsToGain (-3.0f);
-    for (const int pos : {100, 2000, 5000, 9500})
+    // The shape spans the slice (Stutter) or the cycle (Refresh), read at that segment's own position; the
+    // other segment's position is set elsewhere so a mix-up shows. Refresh fades the cycle's end twice.
+    const int slice = 9600, cycle = 24000, l = 480;
+    struct Case
     {
-        const float fade =
-            pos < 480 ? std::sin ((float)pos / 480.0f * juce::MathConstants<float>::halfPi)
-                      : (pos > slice - 480
-                             ? std::cos ((float)(pos - (slice - 480)) / 480.0f * juce::MathConstants<float>::halfPi)
-                             : 1.0f);
-        const float expected = go * 0.5f * gi * sidechain.shapeValue (pos, slice, true) * gv * fade;
-        EXPECT_NEAR (sidechain.processSample (0.5f, pos, slice, 0, 96000, true, slice, 96000), expected, 1.0e-5f)
-            << pos;
+        int follow, stutterPos, refreshPos;
+    };
+    const Case cases[] = {{0, 100, 7000}, {0, 2000, 300},   {0, 5000, 20000}, {0, 9500, 12000}, {1, 6000, 100},
+                          {1, 100, 5000}, {1, 9000, 12000}, {1, 300, 23700},  {1, 7000, 23999}};
+    for (const auto& c : cases)
+    {
+        SidechainModule sidechain;
+        prepareSidechain (sidechain, c.follow, 100.0f, -6.0f);
+        setConstant (sidechain.frame.inputGain, 6.0f);
+        setConstant (sidechain.frame.outputGain, -3.0f);
+        sidechain.reset();
+        const float gi = decibelsToGain (6.0f), gv = decibelsToGain (-6.0f), go = decibelsToGain (-3.0f);
+
+        const bool refresh = c.follow == 1;
+        const int pos = refresh ? c.refreshPos : c.stutterPos;
+        const int length = refresh ? cycle : slice;
+        const float fadeIn = pos < l ? std::sin ((float)pos / (float)l * juce::MathConstants<float>::halfPi) : 1.0f;
+        const float fadeOut =
+            pos >= l && pos > length - l
+                ? std::cos ((float)(pos - (length - l)) / (float)l * juce::MathConstants<float>::halfPi)
+                : 1.0f;
+        const float fade = fadeIn * fadeOut * (refresh && pos > length - l ? fadeOut : 1.0f);
+        const float expected = go * 0.5f * gi * sidechain.shapeValue (pos, length, true) * gv * fade;
+        EXPECT_NEAR (sidechain.processSample (0.5f, c.stutterPos, slice, c.refreshPos, cycle, true, slice, cycle),
+                     expected, 1.0e-5f)
+            << (refresh ? "Refresh at " : "Stutter at ") << pos;
     }
 }
 

@@ -1,8 +1,12 @@
+#include "AllocationGuard.h"
 #include "ParameterLayout.h"
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -158,12 +162,33 @@ TEST_F (ParameterLayoutTest, StoredValuesAreClampedAndSnappedByTheirRange)
 
 TEST (ParameterTable, FindsIdsWithoutAllocatingAndRejectsUnknownOnes)
 {
-    EXPECT_EQ (findParameterIndex ("currentPresetIndex"), 0);
-    EXPECT_EQ (findParameterIndex ("limiterOutputRange"), 277);
-    EXPECT_EQ (findParameterIndex ("lopassFreq"), ParamIndex::lopassFreq);
-    EXPECT_EQ (findParameterIndex ("lopassfreq"), -1);
-    EXPECT_EQ (findParameterIndex (""), -1);
-    EXPECT_EQ (findParameterIndex ("zzz"), -1);
+    // The audio thread looks ids up in the parameter listener, so the lookup must neither allocate nor lock.
+    const std::pair<juce::String, int> cases[] = {
+        {"currentPresetIndex", 0},
+        {"limiterOutputRange", 277},
+        {"lopassFreq", ParamIndex::lopassFreq},
+        {"lopassfreq", -1},
+        {"", -1},
+        {"zzz", -1},
+    };
+    std::vector<int> found (std::size (cases) + (size_t)numParameters, -2);
+    std::size_t allocations = 1, locks = 1;
+    {
+        AllocationGuard guard;
+        size_t n = 0;
+        for (const auto& c : cases)
+            found[n++] = findParameterIndex (c.first);
+        for (int i = 0; i < numParameters; ++i)
+            found[n++] = findParameterIndex (ParameterIdStrings::id (i));
+        allocations = guard.allocations();
+        locks = guard.locks();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+
+    size_t n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ (found[n++], c.second) << c.first;
     for (int i = 0; i < numParameters; ++i)
-        EXPECT_EQ (findParameterIndex (ParameterIdStrings::id (i)), i);
+        EXPECT_EQ (found[n++], i);
 }

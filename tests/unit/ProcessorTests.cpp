@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -86,6 +87,52 @@ TEST (ProcessorBlockRoad, GainsAndMixFollowTheDecibelRule)
     }
 }
 
+TEST (ProcessorBlockRoad, MixBlendsTheDryInputWithThePlayingEngine)
+{
+    // Playing, with the fade module at -6 dB and its edge fades, the engine's output differs clearly from its
+    // input; the global mix then gives dry + (wet - dry) * mix / 100.
+    const auto configure = [] (ProcessorHarness& harness)
+    {
+        harness.set ("fadeMix", 100.0f);
+        harness.set ("fadeVol", -6.0f);
+    };
+    const auto input = ProcessorHarness::makeSignal (2, 4096, sine);
+
+    ProcessorHarness engineOnly;
+    configure (engineOnly);
+    ASSERT_TRUE (engineOnly.processor.stutterEngine.isModuleActive (FxModuleId::fade));
+    auto wet = input;
+    for (int start = 0; start < 4096; start += 512)
+    {
+        juce::AudioBuffer<float> block (wet.getArrayOfWritePointers(), 2, start, 512);
+        engineOnly.processor.stutterEngine.process (block, 120.0f, true);
+    }
+    float difference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4096; ++i)
+            difference = std::max (difference, std::abs (wet.getSample (c, i) - input.getSample (c, i)));
+    ASSERT_GT (difference, 0.2f);
+
+    for (const float mix : {0.0f, 50.0f, 100.0f})
+    {
+        ProcessorHarness harness;
+        configure (harness);
+        harness.set ("mix", mix);
+        auto audio = input;
+        harness.render (audio);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4096; ++i)
+            {
+                const float dry = input.getSample (c, i);
+                if (mix == 0.0f)
+                    ASSERT_EQ (audio.getSample (c, i), dry) << c << ":" << i;
+                else
+                    ASSERT_NEAR (audio.getSample (c, i), dry + (wet.getSample (c, i) - dry) * mix / 100.0f, 1.0e-6f)
+                        << mix << " % at " << c << ":" << i;
+            }
+    }
+}
+
 TEST (ProcessorBlockRoad, GainAtOrBelowMinus100DecibelsIsSilence)
 {
     ProcessorHarness harness;
@@ -133,6 +180,7 @@ TEST (ProcessorBlockRoad, ProcessBlockAllocatesNothingAndTakesNoLock)
     harness.processor.setPlayHead (nullptr);
     harness.render (audio);
     EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.deallocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
 }
 
