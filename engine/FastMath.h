@@ -14,19 +14,28 @@ namespace fast_math_detail
 // (remainder below 1e-8 on that interval), 2^n straight into the exponent bits.
 inline float exp2Split (int n, float f) noexcept
 {
+    // Estrin's scheme: the terms pair up, so the chain of dependent operations is short.
     const float z = f * 0.693147180559945f;
-    float p = 1.0f / 5040.0f;
-    p = p * z + 1.0f / 720.0f;
-    p = p * z + 1.0f / 120.0f;
-    p = p * z + 1.0f / 24.0f;
-    p = p * z + 1.0f / 6.0f;
-    p = p * z + 0.5f;
-    p = p * z + 1.0f;
-    p = p * z + 1.0f;
+    const float z2 = z * z;
+    const float z4 = z2 * z2;
+    const float a = 1.0f + z;
+    const float b = 0.5f + z * (1.0f / 6.0f);
+    const float c = 1.0f / 24.0f + z * (1.0f / 120.0f);
+    const float d = 1.0f / 720.0f + z * (1.0f / 5040.0f);
+    const float p = (a + z2 * b) + z4 * (c + z2 * d);
     const auto bits = static_cast<std::uint32_t> (n + 127) << 23;
     float scale;
     std::memcpy (&scale, &bits, sizeof (scale));
     return p * scale;
+}
+
+// Nearest whole number, ties to even, without a library call: adding and removing 1.5 * 2^52 leaves no fraction
+// (valid far beyond the exponents used here).
+inline double roundToWhole (double x) noexcept
+{
+    constexpr double shifter = 6755399441055744.0;
+    volatile double shifted = x + shifter; // kept from being folded away by the optimiser
+    return shifted - shifter;
 }
 } // namespace fast_math_detail
 
@@ -34,8 +43,8 @@ inline float exp2Split (int n, float f) noexcept
 inline float fastExp2 (float x) noexcept
 {
     x = x < -126.0f ? -126.0f : (x > 127.0f ? 127.0f : x);
-    const float n = std::nearbyint (x);
-    return fast_math_detail::exp2Split (static_cast<int> (n), x - n);
+    const double n = fast_math_detail::roundToWhole (x);
+    return fast_math_detail::exp2Split (static_cast<int> (n), static_cast<float> (x - n));
 }
 
 /** The decibel rule by fastExp2, relative error below 3e-7: anything at or below -100 dB is silence. */
@@ -45,7 +54,7 @@ inline float fastDecibelsToGain (float dB) noexcept
         return 0.0f;
     // In double, so that rounding the exponent costs no accuracy: log2 (10) / 20. Gains lie far inside 2^+-126.
     const double x = std::min (static_cast<double> (dB), 700.0) * 0.16609640474436813;
-    const double n = std::nearbyint (x);
+    const double n = fast_math_detail::roundToWhole (x);
     return fast_math_detail::exp2Split (static_cast<int> (n), static_cast<float> (x - n));
 }
 
