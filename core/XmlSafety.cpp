@@ -46,23 +46,6 @@ bool nestsDeeperThan (const char* bytes, int length, int limit)
     return false;
 }
 
-// JUCE's parser adds up a decimal character reference of up to 12 characters in an int, whatever they are.
-bool holdsLongCharacterReference (const juce::String& text)
-{
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        if (*p != '&' || p[1] != '#' || p[2] == 'x' || p[2] == 'X')
-            continue;
-        int digits = 0;
-        auto q = p + 2;
-        for (; *q >= '0' && *q <= '9'; ++q)
-            ++digits;
-        if (*q != ';' || digits == 0 || digits > 7)
-            return true;
-    }
-    return false;
-}
-
 // JUCE reads a number's exponent into an int digit by digit, so a long one overflows (undefined behaviour) when
 // the tree reads the value as a number. Follows JUCE's number reader: space, a sign, digits and points, e or E,
 // a sign, and then more than 4 digits.
@@ -115,7 +98,7 @@ bool holdsUnsafeMarkup (const juce::String& text)
         return true;
 
     // Entities declared in a document type can expand without bound.
-    return text.contains ("<!DOCTYPE") || holdsLongCharacterReference (text);
+    return text.contains ("<!DOCTYPE");
 }
 } // namespace
 

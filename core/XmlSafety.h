@@ -12,7 +12,7 @@ constexpr int maxUntrustedXmlBytes = 4 << 20;
     Reads at most `maxBytes` and stops at a 0 byte; a leading UTF-8 byte-order mark is skipped.
     Gives nullptr for text that is longer than maxUntrustedXmlBytes, is not valid UTF-8, does not parse, or holds
     what JUCE cannot take safely: a document cut inside its last tag, a processing instruction after the
-    declaration, a document type, elements nested more than 64 deep, a decimal character reference of more than
-    7 digits, or a number whose exponent has more than 4 digits (JUCE's readers overflow an int on both).
+    declaration, a document type, elements nested more than 64 deep, or a number whose exponent has more than
+    4 digits (JUCE's number reader overflows an int on it).
 */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxBytes);

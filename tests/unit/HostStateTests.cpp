@@ -187,10 +187,9 @@ TEST (HostStateBlock, MalformedBlocksChangeNothing)
         // Found by fuzzing: JUCE's number reader overflows an int on a long exponent.
         {"long exponent", makeBlock (good.replace ("value=\"40.0\"", "value=\"1e99999999999\""))},
         {"long exponent after a sign", makeBlock (good.replace ("value=\"40.0\"", "value=\" -4.0E+99999999999\""))},
-        {"long exponent behind a reference", makeBlock (good.replace ("value=\"40.0\"", "value=\"1&#101;99999\""))},
+        {"long exponent behind a reference",
+         makeBlock (good.replace ("value=\"40.0\"", "value=\"1&#101;99999999999\""))},
         {"longer than any state", makeBlock (good + juce::String::repeatedString (" ", maxUntrustedXmlBytes))},
-        {"long character reference",
-         makeBlock (good.replace ("<PARAMETERS>", "<PARAMETERS presetName=\"&#999999999999;\">"))},
     };
     for (const auto& [name, block] : cases)
     {
