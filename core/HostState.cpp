@@ -1,7 +1,6 @@
 #include "HostState.h"
 
 #include "PluginProcessor.h"
-#include "StateRestore.h"
 #include "XmlSafety.h"
 
 #include <cstring>
@@ -20,8 +19,7 @@ void writeLittleEndian (juce::uint32 value, char* destination) noexcept
 
 void writeStateBlock (BNKelvaneAudioProcessor& processor, juce::MemoryBlock& destination)
 {
-    processor.midiLearnManager.saveMappingsToState();
-    const auto xml = processor.apvts.copyState().createXml();
+    const auto xml = processor.copyStateForSaving().createXml();
     if (xml == nullptr)
         return;
 
@@ -55,10 +53,12 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 void readStateBlock (BNKelvaneAudioProcessor& processor, const void* data, int sizeInBytes)
 {
     const auto xml = parseStateBlock (data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (processor.apvts.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (BNKelvaneAudioProcessor::stateType))
         return;
 
-    replaceParameterState (processor.apvts, juce::ValueTree::fromXml (*xml));
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    auto mappings = MidiLearnManager::readMappings (tree);
+    processor.replaceStateTree (tree);
     processor.updateEngineFromParameters();
-    processor.midiLearnManager.loadMappingsFromState();
+    processor.midiLearnManager.setMappings (std::move (mappings));
 }

@@ -1,5 +1,7 @@
 #include "MidiLearnManager.h"
 
+#include <optional>
+
 namespace
 {
 const juce::Identifier mappingsType{"MIDI_MAPPINGS"};
@@ -7,6 +9,25 @@ const juce::Identifier mapType{"MAP"};
 const juce::Identifier ccProperty{"cc"};
 const juce::Identifier channelProperty{"ch"};
 const juce::Identifier paramProperty{"param"};
+
+// A stored number counts only as plain decimal digits (or an integer) within lowest..highest; anything else,
+// a missing attribute included, is no number.
+std::optional<int> storedNumber (const juce::var& value, int lowest, int highest)
+{
+    juce::int64 number = -1;
+    if (value.isInt() || value.isInt64())
+        number = (juce::int64)value;
+    else if (value.isString())
+    {
+        const auto text = value.toString();
+        if (text.isEmpty() || text.length() > 3 || !text.containsOnly ("0123456789"))
+            return std::nullopt;
+        number = text.getLargeIntValue();
+    }
+    if (number < lowest || number > highest)
+        return std::nullopt;
+    return (int)number;
+}
 } // namespace
 
 MidiLearnManager::MidiLearnManager (juce::AudioProcessorValueTreeState& state) : apvts (state)
@@ -124,7 +145,6 @@ void MidiLearnManager::assignMapping (const juce::String& paramId)
 
     lastLearnedParamId = paramId;
     rebuildLookupTable();
-    saveMappingsToState();
     setLearnState (Assigned);
 }
 
@@ -135,7 +155,6 @@ void MidiLearnManager::clearAllMappings()
         mappings.clear();
     }
     rebuildLookupTable();
-    saveMappingsToState();
 }
 
 void MidiLearnManager::rebuildLookupTable()
@@ -155,13 +174,14 @@ void MidiLearnManager::rebuildLookupTable()
     }
 }
 
-void MidiLearnManager::removeMappingsChild()
+void MidiLearnManager::removeMappingsFrom (juce::ValueTree& state)
 {
-    if (auto existing = apvts.state.getChildWithName (mappingsType); existing.isValid())
-        apvts.state.removeChild (existing, nullptr);
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (mappingsType))
+            state.removeChild (i, nullptr);
 }
 
-void MidiLearnManager::saveMappingsToState()
+void MidiLearnManager::writeMappingsTo (juce::ValueTree& state) const
 {
     juce::ValueTree tree (mappingsType);
     {
@@ -176,19 +196,28 @@ void MidiLearnManager::saveMappingsToState()
         }
     }
 
-    removeMappingsChild();
-    apvts.state.appendChild (tree, nullptr);
+    removeMappingsFrom (state);
+    state.appendChild (tree, nullptr);
 }
 
-void MidiLearnManager::loadMappingsFromState()
+std::vector<MidiMapping> MidiLearnManager::readMappings (const juce::ValueTree& state)
+{
+    std::vector<MidiMapping> result;
+    for (const auto& child : state.getChildWithName (mappingsType))
+    {
+        const auto cc = storedNumber (child.getProperty (ccProperty), 0, numControllers - 1);
+        const auto channel = storedNumber (child.getProperty (channelProperty), 1, numChannels);
+        if (cc && channel)
+            result.push_back ({*cc, *channel, child.getProperty (paramProperty).toString()});
+    }
+    return result;
+}
+
+void MidiLearnManager::setMappings (std::vector<MidiMapping> newMappings)
 {
     {
         const juce::ScopedLock lock (mappingsLock);
-        mappings.clear();
-        const auto tree = apvts.state.getChildWithName (mappingsType);
-        for (const auto& child : tree)
-            mappings.push_back ({(int)child.getProperty (ccProperty, -1), (int)child.getProperty (channelProperty, -1),
-                                 child.getProperty (paramProperty).toString()});
+        mappings = std::move (newMappings);
     }
     rebuildLookupTable();
 }

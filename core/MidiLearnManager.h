@@ -27,7 +27,9 @@ struct PendingParameterChange
     processMidi runs on the audio thread and neither allocates nor locks: it reads a fixed table of
     atomic parameter pointers and hands changes through a lock-free queue to a 16 ms message-thread
     timer, which applies them with host notification. Everything else runs on the message thread,
-    except saving and loading the mappings, which run on whichever thread the host saves or restores on.
+    except writing and replacing the mappings, which run on whichever thread the host saves or restores on.
+    The mappings live here only: the processor adds them to each saved copy of the parameter tree and takes
+    them out of each tree it loads, so the live tree never holds them.
 */
 class MidiLearnManager : private juce::Timer
 {
@@ -64,10 +66,15 @@ public:
     void clearAllMappings();
     /** Refills the controller table from the mappings. */
     void rebuildLookupTable();
-    /** Writes the mappings as the state tree's "MIDI_MAPPINGS" child. */
-    void saveMappingsToState();
-    /** Replaces the mappings with those of the state tree's "MIDI_MAPPINGS" child. */
-    void loadMappingsFromState();
+    /** Replaces every "MIDI_MAPPINGS" child of `state` (a copy, never the live tree) by one holding the mappings. */
+    void writeMappingsTo (juce::ValueTree& state) const;
+    /** The mappings of the first "MIDI_MAPPINGS" child of `state`, without those whose controller or channel is
+        not a number in range; none when there is no such child. */
+    static std::vector<MidiMapping> readMappings (const juce::ValueTree& state);
+    /** Removes every "MIDI_MAPPINGS" child of `state`. */
+    static void removeMappingsFrom (juce::ValueTree& state);
+    /** Replaces the mappings and refills the controller table. */
+    void setMappings (std::vector<MidiMapping> newMappings);
     /** Applies the queued changes with host notification. */
     void applyPendingParameterChanges();
     /** A copy of the mappings in assignment order. */
@@ -85,8 +92,6 @@ public:
     int capturedChannel = -1;
 
 private:
-    void removeMappingsChild();
-
     juce::AudioProcessorValueTreeState& apvts;
     std::vector<MidiMapping> mappings;
     // Guards `mappings` between the message thread and a host that saves or restores state elsewhere;

@@ -5,6 +5,7 @@
 #include "ParameterLayout.h"
 #include "ParameterTable.h"
 #include "PluginEditor.h"
+#include "StateRestore.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ void publishRms (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<
 }
 
 // Resizes without clearing and copies the block; memory is reused while the block shape does not grow.
-void copyBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination) noexcept
+void copyBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination)
 {
     destination.setSize (source.getNumChannels(), source.getNumSamples(), false, false, true);
     for (int c = 0; c < source.getNumChannels(); ++c)
@@ -58,8 +59,7 @@ BNKelvaneAudioProcessor::BNKelvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      stutterEngine (makeEngineParameterBinding (apvts)),
+      apvts (*this, nullptr, stateType, createParameterLayout()), stutterEngine (makeEngineParameterBinding (apvts)),
       midiLearnManager (apvts)
 {
     forEachListenedParameter ([this] (const juce::String& id) { apvts.addParameterListener (id, this); });
@@ -242,6 +242,30 @@ juce::AudioProcessorEditor* BNKelvaneAudioProcessor::createEditor() { return new
 void BNKelvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination) { writeStateBlock (*this, destination); }
 
 void BNKelvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes) { readStateBlock (*this, data, sizeInBytes); }
+
+juce::ValueTree BNKelvaneAudioProcessor::copyStateForSaving()
+{
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (liveTreeLock);
+        copy = apvts.copyState();
+    }
+    midiLearnManager.writeMappingsTo (copy);
+    return copy;
+}
+
+void BNKelvaneAudioProcessor::replaceStateTree (juce::ValueTree tree)
+{
+    MidiLearnManager::removeMappingsFrom (tree);
+    const juce::ScopedLock lock (liveTreeLock);
+    replaceParameterState (apvts, tree);
+}
+
+void BNKelvaneAudioProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
+{
+    const juce::ScopedLock lock (liveTreeLock);
+    apvts.state.setProperty (name, value, nullptr);
+}
 
 void BNKelvaneAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {

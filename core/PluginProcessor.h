@@ -34,7 +34,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -45,6 +45,19 @@ public:
 
     /** Pushes every parameter value to the engine and the global gains. */
     void updateEngineFromParameters();
+
+    /** A copy of the parameter tree with the current values and the MIDI mappings: what a save writes.
+        Leaves the live tree as it is; any thread. */
+    juce::ValueTree copyStateForSaving();
+
+    /** Swaps `tree` in as the parameter state (see replaceParameterState), without its MIDI mappings; any thread. */
+    void replaceStateTree (juce::ValueTree tree);
+
+    /** Sets a property of the live tree's root; message thread. */
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
+
+    /** The parameter tree's type; a stored tree whose root has this name in any letter case is a state. */
+    static constexpr const char* stateType = "PARAMETERS";
 
     /** True while freeze is on. */
     bool isFreezeEnabled() const noexcept { return freezeEnabled.load(); }
@@ -85,6 +98,10 @@ private:
     std::atomic<double> lastBlockTimeInSamples { 0.0 };
     std::atomic<bool> lastBlockTimeKnown { false };
     std::atomic<double> preparedSampleRate { 0.0 };
+
+    // Held by every change to the live tree that JUCE does not lock itself and by the copy a save takes, so a host
+    // saving on its own thread never reads the tree while another thread writes it.
+    juce::CriticalSection liveTreeLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BNKelvaneAudioProcessor)
 };

@@ -2,8 +2,9 @@
 
 #include "FactoryPresets.h"
 #include "PluginProcessor.h"
-#include "StateRestore.h"
 #include "XmlSafety.h"
+
+#include <limits>
 
 namespace
 {
@@ -38,7 +39,7 @@ juce::StringArray PresetManager::getFactoryPresetNames() const
 
 bool PresetManager::isValidPresetXml (const juce::XmlElement& element) const
 {
-    return element.getTagName().equalsIgnoreCase (processor.apvts.state.getType().toString());
+    return element.getTagName().equalsIgnoreCase (BNKelvaneAudioProcessor::stateType);
 }
 
 void PresetManager::applyPresetXml (std::unique_ptr<juce::XmlElement> element)
@@ -46,7 +47,7 @@ void PresetManager::applyPresetXml (std::unique_ptr<juce::XmlElement> element)
     if (element == nullptr)
         return;
     if (auto tree = juce::ValueTree::fromXml (*element); tree.isValid())
-        replaceParameterState (processor.apvts, tree);
+        processor.replaceStateTree (tree);
 }
 
 void PresetManager::loadFactoryPreset (int index)
@@ -68,7 +69,9 @@ void PresetManager::loadFactoryPreset (int index)
 
 void PresetManager::loadPresetFile (const juce::File& file)
 {
-    if (!file.getFileName().endsWithIgnoreCase (extension) || !file.existsAsFile())
+    // The size is checked first, so a huge file picked by mistake is never read.
+    if (!file.getFileName().endsWithIgnoreCase (extension) || !file.existsAsFile() ||
+        file.getSize() > maxUntrustedXmlBytes)
         return;
 
     juce::MemoryBlock bytes;
@@ -89,7 +92,7 @@ void PresetManager::loadPresetFile (const juce::File& file)
 
 void PresetManager::savePresetFile (const juce::File& file)
 {
-    const auto xml = copyProcessorState().createXml();
+    const auto xml = processor.copyStateForSaving().createXml();
     if (xml == nullptr)
         return;
 
@@ -106,7 +109,7 @@ void PresetManager::savePresetFile (const juce::File& file)
 void PresetManager::selectDefaultPreset()
 {
     // Swapping in a copy of the current state keeps every value, so no parameter changes.
-    processor.apvts.replaceState (copyProcessorState());
+    processor.replaceStateTree (copyProcessorState());
     setCurrentPresetName ("Default");
     currentIndex = -1;
     setPresetIndexProperty (-1);
@@ -164,14 +167,10 @@ void PresetManager::restoreFromState (int fallbackIndex)
 void PresetManager::setCurrentPresetName (const juce::String& name)
 {
     currentName = name;
-    if (processor.apvts.state.isValid())
-        processor.apvts.state.setProperty (presetNameProperty, name, nullptr);
+    processor.setStateProperty (presetNameProperty, name);
 }
 
-void PresetManager::setPresetIndexProperty (int index)
-{
-    processor.apvts.state.setProperty (presetIndexProperty, index, nullptr);
-}
+void PresetManager::setPresetIndexProperty (int index) { processor.setStateProperty (presetIndexProperty, index); }
 
 juce::ValueTree PresetManager::copyProcessorState() { return processor.apvts.copyState(); }
 

@@ -46,6 +46,44 @@ bool nestsDeeperThan (const char* bytes, int length, int limit)
     return false;
 }
 
+// JUCE reads a number's exponent into an int digit by digit, so a long one overflows (undefined behaviour) when
+// the tree reads the value as a number. Follows JUCE's number reader: space, a sign, digits and points, e or E,
+// a sign, and then more than 4 digits.
+bool holdsLongExponent (const juce::String& text)
+{
+    constexpr int maxExponentDigits = 4;
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '+' || *p == '-')
+        ++p;
+    int mantissa = 0;
+    for (; (*p >= '0' && *p <= '9') || *p == '.'; ++p)
+        ++mantissa;
+    if (mantissa == 0 || (*p != 'e' && *p != 'E'))
+        return false;
+    ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (++digits > maxExponentDigits)
+            return true;
+    return false;
+}
+
+// The values the tree will read, after the parser has decoded their references.
+bool holdsLongExponentInValues (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return holdsLongExponent (element.getText());
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (holdsLongExponent (element.getAttributeValue (i)))
+            return true;
+    for (const auto* child : element.getChildIterator())
+        if (holdsLongExponentInValues (*child))
+            return true;
+    return false;
+}
+
 // What JUCE's parser mishandles and Kelvane's documents never hold.
 bool holdsUnsafeMarkup (const juce::String& text)
 {
@@ -71,6 +109,8 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxB
 
     const auto* end = static_cast<const char*> (std::memchr (bytes, 0, (size_t)maxBytes));
     auto length = end != nullptr ? (int)(end - bytes) : maxBytes;
+    if (length > maxUntrustedXmlBytes)
+        return nullptr;
 
     if (length >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
     {
@@ -87,5 +127,8 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* bytes, int maxB
     if (holdsUnsafeMarkup (text))
         return nullptr;
 
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+    if (xml == nullptr || holdsLongExponentInValues (*xml))
+        return nullptr;
+    return xml;
 }

@@ -19,8 +19,17 @@ struct Session
         manager = std::make_unique<PresetManager> (processor);
     }
 
+    // tools/run-fuzzers.sh hands over a scratch folder that it removes when the run ends.
+    static juce::File scratchHome()
+    {
+        if (const char* given = std::getenv ("KELVANE_FUZZ_HOME");
+            given != nullptr && juce::File::isAbsolutePath (given))
+            return juce::File (given);
+        return juce::File::createTempFile ("kelvane-fuzz-home");
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File home{juce::File::createTempFile ("kelvane-fuzz-home")};
+    juce::File home{scratchHome()};
     juce::File input{home.getChildFile ("input.kl2p")};
     BNKelvaneAudioProcessor processor;
     std::unique_ptr<PresetManager> manager;

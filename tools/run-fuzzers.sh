@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under ASan+UBSan in their own build tree and runs each one for a
 # bounded time, seeded from the factory presets. A crash fails the script and leaves its input in build-fuzz/crashes/.
+# Inputs that once failed are kept in fuzz/regressions/ and run first.
 # Usage: tools/run-fuzzers.sh [seconds per target, default 20] [existing clang build tree configured with KELVANE_FUZZ=ON]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 build=${2:-"$root/build-fuzz"}
+source "$root/tools/sanitizer-env.sh"
+
+# The preset fuzzer makes its documents folder inside a scratch home in the temp folder; remove it however the run ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 if [[ $# -lt 2 ]]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKELVANE_FUZZ=ON -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCHMARKS=OFF > /dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target kelvane_fuzz_state kelvane_fuzz_preset_file
+cmake --build "$build" -j"${KELVANE_JOBS:-$(nproc)}" --target kelvane_fuzz_state kelvane_fuzz_preset_file
 
 # Seeds: a few factory texts as preset files, and the same texts wrapped as state blocks.
 seeds="$build/seeds"
@@ -30,8 +36,8 @@ for target in state preset_file; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     echo "fuzzing $target for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    KELVANE_FUZZ_HOME="$scratch/$target" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/fuzz/kelvane_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -max_len=32768 -dict="$root/fuzz/state.dict" -print_final_stats=1 \
-        -artifact_prefix="$build/crashes/$target-" "$corpus" "$seeds/$target"
+        -artifact_prefix="$build/crashes/$target-" "$corpus" "$seeds/$target" "$root/fuzz/regressions/$target"
 done

@@ -1,6 +1,8 @@
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <cmath>
 
@@ -47,6 +49,35 @@ TEST (HostedKelvane, ScanShowsOneEffectWithItsIdentity)
     for (juce::uint32 word : { 0xABCDEF01u, 0x9182FAEBu, 0x42726E6Cu, 0x4B6C3262u })
         hash = hash * 31 + word;
     EXPECT_EQ (description.uniqueId, (int) hash);
+}
+
+TEST (HostedKelvane, ProgramListNamesItsOneProgram)
+{
+    // Asked as a host that shows programs asks: through the component's unit information.
+    auto plugin = loadKelvane();
+    ASSERT_NE (plugin, nullptr);
+    struct : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    ASSERT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (
+        juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+        "Default");
+    units->release();
 }
 
 TEST (HostedKelvane, BusesAreStereoAndOnlyMatchingMonoOrStereoLayoutsAreAccepted)

@@ -1,6 +1,7 @@
 #include "HostState.h"
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
+#include "XmlSafety.h"
 
 #include <gtest/gtest.h>
 
@@ -183,12 +184,78 @@ TEST (HostStateBlock, MalformedBlocksChangeNothing)
         {"nested too deep", makeBlock ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 100000) +
                                        juce::String::repeatedString ("</a>", 100000) + "</PARAMETERS>")},
         {"document type", makeBlock ("<!DOCTYPE PARAMETERS [<!ENTITY a \"b\">]><PARAMETERS>&a;</PARAMETERS>")},
+        // Found by fuzzing: JUCE's number reader overflows an int on a long exponent.
+        {"long exponent", makeBlock (good.replace ("value=\"40.0\"", "value=\"1e99999999999\""))},
+        {"long exponent after a sign", makeBlock (good.replace ("value=\"40.0\"", "value=\" -4.0E+99999999999\""))},
+        {"long exponent behind a reference",
+         makeBlock (good.replace ("value=\"40.0\"", "value=\"1&#101;99999999999\""))},
+        {"longer than any state", makeBlock (good + juce::String::repeatedString (" ", maxUntrustedXmlBytes))},
     };
     for (const auto& [name, block] : cases)
     {
         processor.setStateInformation (block.getData(), (int)block.getSize());
         EXPECT_EQ (snapshot (processor), before) << name;
     }
+}
+
+TEST (HostStateBlock, NumbersWithShortExponentsAndTextThatOnlyLooksLikeOneAreRead)
+{
+    BNKelvaneAudioProcessor processor;
+    const auto block =
+        makeBlock ("<PARAMETERS presetName=\"Take e123456 2e99999\"><PARAM id=\"mix\" value=\"2.5e0001\"/>"
+                   "<PARAM id=\"gateMix\" value=\"4000e-2\"/></PARAMETERS>");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 25.0f);
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("gateMix")->load(), 40.0f);
+    EXPECT_EQ (processor.apvts.state.getProperty ("presetName").toString(), "Take e123456 2e99999");
+}
+
+TEST (HostStateBlock, SavingLeavesTheLiveTreeAsItIs)
+{
+    BNKelvaneAudioProcessor processor;
+    mapController (processor.midiLearnManager, 74, 1, "lopassFreq");
+    processor.apvts.copyState(); // JUCE writes pending parameter values into its tree here
+
+    struct ChangeCounter : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++changes; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++changes; }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { ++changes; }
+        int changes = 0;
+    } counter;
+    auto live = processor.apvts.state;
+    live.addListener (&counter);
+    const auto before = live.toXmlString();
+
+    const auto text = textOf (stateOf (processor));
+    EXPECT_TRUE (text.contains ("<MIDI_MAPPINGS><MAP cc=\"74\" ch=\"1\" param=\"lopassFreq\"/></MIDI_MAPPINGS>"));
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (live.toXmlString(), before);
+    live.removeListener (&counter);
+}
+
+TEST (HostStateBlock, LoadUsesTheFirstMappingListAndLeavesNoneInTheLiveTree)
+{
+    BNKelvaneAudioProcessor processor;
+    const auto block =
+        makeBlock ("<PARAMETERS><MIDI_MAPPINGS><MAP cc=\"74\" ch=\"1\" param=\"lopassFreq\"/>"
+                   "<MAP cc=\"abc\" ch=\"1\" param=\"mix\"/></MIDI_MAPPINGS><PARAM id=\"mix\" value=\"25.0\"/>"
+                   "<MIDI_MAPPINGS><MAP cc=\"20\" ch=\"1\" param=\"gateMix\"/></MIDI_MAPPINGS>"
+                   "<MIDI_MAPPINGS/></PARAMETERS>");
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+
+    const auto mappings = processor.midiLearnManager.getMappings();
+    ASSERT_EQ (mappings.size(), 1u);
+    EXPECT_EQ (mappings[0].paramId, "lopassFreq");
+    EXPECT_FALSE (processor.apvts.state.getChildWithName ("MIDI_MAPPINGS").isValid());
+
+    // Saved again: one list, at the end, without the unreadable controller written back as 0.
+    const auto text = textOf (stateOf (processor));
+    EXPECT_TRUE (
+        text.endsWith ("<MIDI_MAPPINGS><MAP cc=\"74\" ch=\"1\" param=\"lopassFreq\"/></MIDI_MAPPINGS></PARAMETERS>"));
+    EXPECT_EQ (text.indexOf ("<MIDI_MAPPINGS"), text.lastIndexOf ("<MIDI_MAPPINGS"));
+    EXPECT_FALSE (text.contains ("cc=\"0\""));
 }
 
 TEST (HostStateBlock, InvalidUtf8IsRefusedWithoutReadingPastTheBlock)

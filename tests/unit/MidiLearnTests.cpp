@@ -55,7 +55,7 @@ TEST_F (MidiLearnTest, LearnStepsCaptureAssignAndReportEachChange)
     EXPECT_EQ (manager().learnState, MidiLearnManager::Idle);
     EXPECT_EQ (changes, 4);
 
-    const auto mapping = processor.apvts.state.getChildWithName ("MIDI_MAPPINGS").getChild (0);
+    const auto mapping = processor.copyStateForSaving().getChildWithName ("MIDI_MAPPINGS").getChild (0);
     EXPECT_EQ (mapping.getType().toString(), "MAP");
     EXPECT_EQ ((int)mapping.getProperty ("cc"), 21);
     EXPECT_EQ ((int)mapping.getProperty ("ch"), 3);
@@ -146,7 +146,9 @@ TEST_F (MidiLearnTest, NewAssignmentReplacesTheControllersAndTheParametersOldMap
     EXPECT_EQ (manager().getMappings().size(), 1u);
     manager().clearAllMappings();
     EXPECT_TRUE (manager().getMappings().empty());
-    EXPECT_TRUE (processor.apvts.state.getChildWithName ("MIDI_MAPPINGS").isValid());
+    const auto saved = processor.copyStateForSaving().getChildWithName ("MIDI_MAPPINGS");
+    EXPECT_TRUE (saved.isValid());
+    EXPECT_EQ (saved.getNumChildren(), 0);
 }
 
 TEST_F (MidiLearnTest, FullQueueDropsTheNewestChange)
@@ -165,27 +167,76 @@ TEST_F (MidiLearnTest, FullQueueDropsTheNewestChange)
     EXPECT_EQ (normalised ("lopassFreq"), 1.0f);
 }
 
-TEST_F (MidiLearnTest, LoadedMappingsKeepOddEntriesAndTheLaterDuplicateWins)
+TEST (StoredMidiMappings, OnlyControllersAndChannelsThatAreNumbersInRangeAreKept)
 {
-    auto tree =
-        juce::ValueTree::fromXml ("<MIDI_MAPPINGS><MAP cc=\"5\" ch=\"1\" param=\"mix\"/>"
-                                  "<MAP cc=\"5\" ch=\"1\" param=\"pageNum\"/><MAP cc=\"200\" ch=\"1\" param=\"mix\"/>"
-                                  "<MAP cc=\"6\" ch=\"17\" param=\"mix\"/><MAP cc=\"7\" ch=\"1\" param=\"nothing\"/>"
-                                  "<OTHER/></MIDI_MAPPINGS>");
-    processor.apvts.state.appendChild (tree, nullptr);
-    manager().loadMappingsFromState();
+    const std::pair<const char*, bool> rows[] = {
+        {R"(cc="0" ch="1")", true},
+        {R"(cc="127" ch="16")", true},
+        {R"(cc="007" ch="2")", true},
+        {R"(cc="128" ch="1")", false},
+        {R"(cc="-1" ch="1")", false},
+        {R"(cc="5" ch="0")", false},
+        {R"(cc="5" ch="17")", false},
+        {R"(cc="abc" ch="1")", false}, // JUCE reads text as 0
+        {R"(cc="" ch="1")", false},
+        {R"(cc="5.5" ch="1")", false},
+        {R"(cc=" 5" ch="1")", false},
+        {R"(cc="1e1" ch="1")", false},
+        {R"(cc="4294967370" ch="1")", false}, // 74 once wrapped into an int
+        {R"(cc="5" ch="1x")", false},
+        {R"(ch="1")", false},
+        {R"(cc="5")", false},
+    };
+    for (const auto& [attributes, kept] : rows)
+    {
+        const auto state = juce::ValueTree::fromXml (juce::String ("<PARAMETERS><MIDI_MAPPINGS><MAP ") + attributes +
+                                                     " param=\"mix\"/></MIDI_MAPPINGS></PARAMETERS>");
+        const auto mappings = MidiLearnManager::readMappings (state);
+        ASSERT_EQ (mappings.size(), kept ? 1u : 0u) << attributes;
+        if (kept)
+        {
+            const auto map = state.getChild (0).getChild (0);
+            EXPECT_EQ (mappings[0].cc, map.getProperty ("cc").toString().getIntValue()) << attributes;
+            EXPECT_EQ (mappings[0].channel, map.getProperty ("ch").toString().getIntValue()) << attributes;
+            EXPECT_EQ (mappings[0].paramId, "mix");
+        }
+    }
+
+    // Numbers set in a tree in memory are checked the same way.
+    juce::ValueTree state ("PARAMETERS"), list ("MIDI_MAPPINGS");
+    for (const auto& [cc, channel] : {std::pair{74, 1}, {200, 1}, {74, 0}})
+        list.appendChild (juce::ValueTree ("MAP", {{"cc", cc}, {"ch", channel}, {"param", "mix"}}), nullptr);
+    state.appendChild (list, nullptr);
+    ASSERT_EQ (MidiLearnManager::readMappings (state).size(), 1u);
+    EXPECT_EQ (MidiLearnManager::readMappings (state)[0].cc, 74);
+}
+
+TEST_F (MidiLearnTest, LoadedMappingsKeepUnknownTargetsAndTheLaterDuplicateWins)
+{
+    const auto state =
+        juce::ValueTree::fromXml ("<PARAMETERS><MIDI_MAPPINGS><MAP cc=\"5\" ch=\"1\" param=\"mix\"/>"
+                                  "<MAP cc=\"5\" ch=\"1\" param=\"pageNum\"/><MAP cc=\"7\" ch=\"1\" param=\"nothing\"/>"
+                                  "<MAP cc=\"9\" ch=\"1\" param=\"gateMix\"/></MIDI_MAPPINGS>"
+                                  "<MIDI_MAPPINGS><MAP cc=\"8\" ch=\"1\" param=\"mix\"/></MIDI_MAPPINGS></PARAMETERS>");
+    manager().setMappings (MidiLearnManager::readMappings (state)); // the first list only
     const auto mappings = manager().getMappings();
-    ASSERT_EQ (mappings.size(), 6u);
-    EXPECT_EQ (mappings[5].cc, -1); // a child without attributes reads as -1, -1, ""
+    ASSERT_EQ (mappings.size(), 4u);
+    EXPECT_EQ (mappings[2].paramId, "nothing");
 
     const auto mixBefore = normalised ("mix");
     manager().processMidi (controlChange (1, 5, 127));
+    manager().processMidi (controlChange (1, 8, 127));
     tick();
     EXPECT_EQ (processor.apvts.getRawParameterValue ("pageNum")->load(), 8.0f);
     EXPECT_EQ (normalised ("mix"), mixBefore);
 
-    manager().saveMappingsToState(); // odd entries are written back as they are
-    EXPECT_EQ (processor.apvts.state.getChildWithName ("MIDI_MAPPINGS").getNumChildren(), 6);
+    // A save writes every kept mapping back, in one list.
+    auto saved = juce::ValueTree ("PARAMETERS");
+    saved.appendChild (juce::ValueTree ("MIDI_MAPPINGS"), nullptr);
+    saved.appendChild (juce::ValueTree ("MIDI_MAPPINGS"), nullptr);
+    manager().writeMappingsTo (saved);
+    ASSERT_EQ (saved.getNumChildren(), 1);
+    EXPECT_EQ (saved.getChild (0).getNumChildren(), 4);
 }
 
 TEST_F (MidiLearnTest, CaptureContinuesWithoutAnEditor)

@@ -1,9 +1,11 @@
 #include "PluginProcessor.h"
 #include "PresetManager.h"
+#include "XmlSafety.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -155,6 +157,9 @@ TEST_F (PresetManagerTest, RejectedFilesChangeNothing)
         {"Broken.kl2p", goodText.substring (0, goodText.length() / 2)}, // cut short
         {"Empty.kl2p", {}},
         {"Looping.kl2p", "<PARAMETERS><?pi?>text</PARAMETERS>"}, // would hang JUCE's parser
+        // Found by fuzzing: JUCE's number reader overflows an int on a long exponent.
+        {"Exponent.kl2p", goodText.replace ("value=\"33.0\"", "value=\"1e99999999999\"")},
+        {"Padded.kl2p", goodText + juce::String::repeatedString (" ", maxUntrustedXmlBytes)}, // too long
     };
     for (const auto& [name, text] : files)
         ASSERT_TRUE (presetFile (name).replaceWithText (text));
@@ -175,6 +180,27 @@ TEST_F (PresetManagerTest, RejectedFilesChangeNothing)
     ASSERT_TRUE (presetFile ("Lower.kl2p").replaceWithText (goodText.replace ("PARAMETERS", "parameters")));
     manager->loadPresetFile (presetFile ("Lower.kl2p"));
     EXPECT_EQ (value ("mix"), 33.0f);
+}
+
+TEST_F (PresetManagerTest, HugeFileIsRefusedBeforeItIsRead)
+{
+    // A valid preset followed by a hole up to 2 GiB - 1: the text ends at the first 0 byte, so only the size of
+    // the file tells it apart. Sparse, so it takes no space.
+    set ("mix", 33.0f);
+    manager->savePresetFile (presetFile ("Huge.kl2p"));
+    set ("mix", 77.0f);
+    const auto huge = presetFile ("Huge.kl2p");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (std::numeric_limits<int>::max() - 1));
+        out.writeByte (0);
+    }
+    ASSERT_EQ (huge.getSize(), (juce::int64)std::numeric_limits<int>::max());
+
+    manager->loadPresetFile (huge);
+    EXPECT_EQ (value ("mix"), 77.0f);
+    huge.deleteFile();
 }
 
 TEST_F (PresetManagerTest, FileNamedOnlyByItsExtensionKeepsThatName)
