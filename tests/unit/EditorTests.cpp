@@ -442,3 +442,37 @@ TEST_F (EditorFixture, PointsFindTheParameterOfTheControlUnderThem)
     EXPECT_EQ (editor.parameterDisplayName ("mix"), "Mix");
 }
 } // namespace
+
+namespace
+{
+// Every page at the design size and at the largest size, written to editor-screenshots/ in the test's working
+// directory (the build tree) for a person to look at. A page that paints without its skin would be one flat colour.
+TEST_F (EditorFixture, ScreenshotsOfEveryPage)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-screenshots");
+    ASSERT_TRUE (folder.createDirectory());
+    processor.inputRms[0].store (0.3f);
+    processor.inputRms[1].store (0.2f);
+    processor.outputRms[0].store (0.5f);
+    processor.outputRms[1].store (0.4f);
+    processor.stutterEngine.stutterProgressDisplay.store (0.6f);
+    processor.stutterEngine.refreshProgressDisplay.store (0.3f);
+    set ("stutterSync", 0.0f);
+    for (int width : {800, 1600})
+    {
+        editor.setSize (width, width * 3 / 4);
+        for (int page = 1; page <= 8; ++page)
+        {
+            goToPage (page);
+            const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+            EXPECT_NE (shot.getPixelAt (width / 2, width / 8), shot.getPixelAt (width / 4, width / 3)) << page;
+            juce::PNGImageFormat png;
+            auto file = folder.getChildFile ("page" + juce::String (page) + "-" + juce::String (width) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            EXPECT_TRUE (png.writeImageToStream (shot, out));
+        }
+    }
+}
+} // namespace
