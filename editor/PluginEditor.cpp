@@ -16,7 +16,7 @@ juce::String mixId (const char* module) { return juce::String (module) + "Mix"; 
 
 BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProcessor& owner,
                                                               juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor (owner), apvts (state), processor (owner)
+    : juce::AudioProcessorEditor (owner), apvts (state), processor (owner), skins (*SkinImages::getInstance())
 {
     for (int k = 0; k < numSlots; ++k)
     {
@@ -540,7 +540,7 @@ void BNKelvaneAudioProcessorEditor::resized()
     }
 
     auto timeFont = juce::Font (juce::jlimit (0.1f, 10000.0f, 18.0f * e.s));
-    if (auto typeface = skins->displayTypeface())
+    if (auto typeface = skins.displayTypeface())
         timeFont = juce::Font (typeface).withHeight (juce::jlimit (0.1f, 10000.0f, 18.0f * e.s));
     timeFont.setExtraKerningFactor (0.15f * e.s);
     for (auto* label : {&stutterFreeLabel, &stutterBpmLabel, &refreshFreeLabel, &refreshBpmLabel})
@@ -612,7 +612,7 @@ void BNKelvaneAudioProcessorEditor::paint (juce::Graphics& g)
     if (cachedBackgroundPage != boundPage || !cachedBackground.isValid() || cachedBackground.getWidth() != width ||
         cachedBackground.getHeight() != height)
     {
-        cachedBackground = skins->scaledPage (boundPage, width, height);
+        cachedBackground = skins.scaledPage (boundPage, width, height);
         cachedBackgroundPage = boundPage;
     }
     if (cachedBackground.isValid())

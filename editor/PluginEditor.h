@@ -76,7 +76,7 @@ private:
 
     juce::AudioProcessorValueTreeState& apvts;
     BNKelvaneAudioProcessor& processor;
-    juce::SharedResourcePointer<SkinImages> skins;
+    SkinImages& skins;
 
     // Declared before the components that use them, so they outlive them.
     HorizontalSliderLookAndFeel horizontalSliderLookAndFeel;

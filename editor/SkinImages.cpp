@@ -22,6 +22,17 @@ juce::Image decodeResource (const char* name)
 }
 } // namespace
 
+JUCE_IMPLEMENT_SINGLETON (SkinImages)
+
+SkinImages::~SkinImages() { clearSingletonInstance(); }
+
+juce::Image SkinImages::popupBackground (const char* resourceName)
+{
+    if (!popups.contains (resourceName))
+        popups.set (resourceName, decodeResource (resourceName));
+    return popups[resourceName];
+}
+
 juce::Image SkinImages::page (int pageNumber)
 {
     const int index = pageNumber >= 1 && pageNumber <= numPages ? pageNumber - 1 : 0;

@@ -441,6 +441,15 @@ TEST_F (EditorFixture, PointsFindTheParameterOfTheControlUnderThem)
     EXPECT_EQ (editor.parameterIdAtPoint ({1, 1}), "");
     EXPECT_EQ (editor.parameterDisplayName ("mix"), "Mix");
 }
+
+TEST_F (EditorFixture, InteractiveChildrenShowThePointingHand)
+{
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+    for (juce::Component* c : {(juce::Component*)&editor.inputSlider, (juce::Component*)editor.mixKnobs[1].get(),
+                               (juce::Component*)&editor.gearButtons[2], (juce::Component*)&editor.freezeButton})
+        EXPECT_EQ (c->getMouseCursor(), hand);
+    EXPECT_NE (editor.stutterFreeLabel.getMouseCursor(), hand);
+}
 } // namespace
 
 namespace
