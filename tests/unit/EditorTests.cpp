@@ -442,6 +442,13 @@ TEST_F (EditorFixture, PointsFindTheParameterOfTheControlUnderThem)
     EXPECT_EQ (editor.parameterDisplayName ("mix"), "Mix");
 }
 
+TEST_F (EditorFixture, ResetDoesNothingWhileTheEditorIsNotShowing)
+{
+    set ("mix", 40.0f);
+    editor.resetAllParametersToDefault();
+    EXPECT_EQ (get ("mix"), 40.0f);
+}
+
 TEST_F (EditorFixture, InteractiveChildrenShowThePointingHand)
 {
     const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
@@ -482,6 +489,22 @@ TEST_F (EditorFixture, ScreenshotsOfEveryPage)
             ASSERT_TRUE (out.openedOk());
             EXPECT_TRUE (png.writeImageToStream (shot, out));
         }
+
+        // Page 8 again with two value labels up and the freeze notice showing.
+        auto block = ProcessorHarness::makeSignal (2, harness.blockSize, [] (int, int) { return 0.0f; });
+        harness.playHead.timeInSamples = 4464000;
+        harness.render (block);
+        editor.toggleFreeze();
+        editor.updateValueLabel (&editor.moduleValueLabels[1]);
+        editor.updateValueLabel (&editor.outputValueLabel);
+        const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        auto file = folder.getChildFile ("labels-" + juce::String (width) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+        editor.toggleFreeze();
+        editor.moduleValueLabels[1].setVisible (false);
+        editor.outputValueLabel.setVisible (false);
     }
 }
 } // namespace
