@@ -182,7 +182,7 @@ TEST_F (EditorFixture, TimeLabelsFollowTheirParametersFromAnyThread)
     };
     for (auto [id, value, label, text] : cases)
     {
-        std::thread automation ([&] { set (id, value); });
+        std::thread automation ([this, parameter = id, v = value] { set (parameter, v); });
         automation.join();
         editor.tick();
         EXPECT_EQ (label->getText(), text) << id;
