@@ -508,3 +508,75 @@ TEST_F (EditorFixture, ScreenshotsOfEveryPage)
     }
 }
 } // namespace
+
+namespace
+{
+bool isWhite (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y) == juce::Colours::white; }
+
+int litPixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getBrightness() > 0.2f ? 1 : 0;
+    return count;
+}
+
+TEST (EditorLookAndFeels, LargeKnobRingShowsASliverAtItsMinimumAndGrowsWithTheValue)
+{
+    LargeKnobLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    const auto draw = [&] (float position)
+    {
+        juce::Image image (juce::Image::RGB, 100, 100, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawRotarySlider (g, 0, 0, 100, 100, position, 1.2f * juce::MathConstants<float>::pi,
+                                      2.8f * juce::MathConstants<float>::pi, slider);
+        return image;
+    };
+    const int atMinimum = litPixels (draw (0.0f));
+    EXPECT_GT (atMinimum, 0);
+    EXPECT_LT (atMinimum, litPixels (draw (0.5f)));
+    const auto full = draw (1.0f);
+    EXPECT_TRUE (isWhite (full, 50, 3));   // top of the ring
+    EXPECT_FALSE (isWhite (full, 50, 50)); // no body
+    EXPECT_FALSE (isWhite (full, 50, 97)); // the gap at the bottom
+}
+
+TEST (EditorLookAndFeels, HorizontalThumbStaysInsideTheSlider)
+{
+    HorizontalSliderLookAndFeel lookAndFeel;
+    lookAndFeel.scale = 2.0f;
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    for (auto [position, thumbCentre] : {std::pair{20.0f, 38}, std::pair{220.0f, 202}})
+    {
+        juce::Image image (juce::Image::RGB, 240, 20, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawLinearSlider (g, 20, 0, 200, 20, position, 0.0f, 0.0f, juce::Slider::LinearHorizontal, slider);
+        EXPECT_TRUE (isWhite (image, thumbCentre - 15, 10)) << position;
+        EXPECT_TRUE (isWhite (image, thumbCentre + 15, 10)) << position;
+        EXPECT_TRUE (isWhite (image, thumbCentre, 10)) << position;
+        EXPECT_FALSE (isWhite (image, thumbCentre - 4, 10)) << position; // the grip lines
+        EXPECT_FALSE (isWhite (image, thumbCentre + 4, 10)) << position;
+        EXPECT_FALSE (isWhite (image, 18, 10));
+        EXPECT_FALSE (isWhite (image, 222, 10));
+    }
+}
+
+TEST (EditorLookAndFeels, SyncLampIsRedWhenOnAndGreyWhenOff)
+{
+    SyncButtonLookAndFeel lookAndFeel;
+    lookAndFeel.scale = 0.5f;
+    juce::TextButton button;
+    button.setBounds (0, 0, 40, 10);
+    for (bool on : {true, false})
+    {
+        button.setToggleState (on, juce::dontSendNotification);
+        juce::Image image (juce::Image::RGB, 40, 10, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawButtonBackground (g, button, {}, false, false);
+        EXPECT_EQ (image.getPixelAt (4, 4), on ? juce::Colour::fromRGB (255, 0, 33) : juce::Colour (0xFF333333));
+        EXPECT_EQ (image.getPixelAt (10, 4), juce::Colours::black); // nothing beyond the lamp
+    }
+}
+} // namespace
