@@ -616,7 +616,15 @@ void BNKelvaneAudioProcessorEditor::paint (juce::Graphics& g)
         cachedBackgroundPage = boundPage;
     }
     if (cachedBackground.isValid())
-        g.drawImageAt (cachedBackground, e.ox, e.oy);
+    {
+        // Blit only the part being repainted: the renderer walks the whole image's area otherwise.
+        const auto whole = cachedBackground.getBounds().translated (e.ox, e.oy);
+        const auto area = g.getClipBounds().getIntersection (whole);
+        if (area == whole)
+            g.drawImageAt (cachedBackground, e.ox, e.oy);
+        else if (!area.isEmpty())
+            g.drawImageAt (cachedBackground.getClippedImage (area.translated (-e.ox, -e.oy)), area.getX(), area.getY());
+    }
     else
         g.fillAll (juce::Colour (0xFF1B1E24));
 }
