@@ -8,7 +8,9 @@ pointers the editor draws, meter backings, progress tracks, buttons and captions
 Flat colours and a palette keep the files small. Needs python3-pil and the League Spartan
 font in resources/fonts.
 
-Usage: gen_editor_skins.py [output dir]   (default: resources/skins)
+It also rewrites the editor's layout header from the same table, so one run keeps both in step.
+
+Usage: /usr/bin/python3 tools/gen_editor_skins.py [output dir]   (default: resources/skins)
 """
 
 import math
@@ -264,6 +266,7 @@ def save(img, path):
 
 
 def main(out_dir):
+    layout.write_header(os.path.join(ROOT, "editor", "EditorLayout.generated.h"))
     os.makedirs(out_dir, exist_ok=True)
     for page in range(1, 9):
         save(draw_page(page), os.path.join(out_dir, "page%d.png" % page))
