@@ -65,6 +65,9 @@ public:
     /** Switches freeze; switching on stores the current host time as the freeze start when it is known. */
     void setFreezeEnabled (bool on);
 
+    /** The sample rate of the last prepareToPlay, 0 before the first. */
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
+
     juce::AudioProcessorValueTreeState apvts;
 
 private:

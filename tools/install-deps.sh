@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev llvm-14
     xvfb xauth fonts-dejavu-core
+    fonts-league-spartan python3-pil
 )
 
 missing=()

@@ -217,17 +217,47 @@ TEST (HostedKelvane, TwoInstancesKeepTheirOwnParameters)
     EXPECT_NEAR (findHostedParameter (*second, "mix")->getValue(), 1.0f, 1.0e-4f);
 }
 
-TEST (HostedKelvane, EditorOpensAtItsDesignSize)
+TEST (HostedKelvane, EditorOpensResizesPagesThroughAllSkinsAndReopens)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display";
     auto plugin = loadKelvane (sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 800);
-    EXPECT_EQ (editor->getHeight(), 600);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    editor.reset();
+    auto* page = findHostedParameter (*plugin, "pageNum");
+    ASSERT_NE (page, nullptr);
+    auto* messages = juce::MessageManager::getInstance();
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 800);
+        EXPECT_EQ (editor->getHeight(), 600);
+
+        // On the desktop, so the plug-in's view is attached and paints as in a host's window.
+        juce::DocumentWindow window ("Kelvane", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        messages->runDispatchLoopUntil (200);
+
+        editor->setSize (1600, 1200);
+        messages->runDispatchLoopUntil (100);
+        EXPECT_EQ (editor->getWidth(), 1600);
+        editor->setSize (800, 600);
+
+        // Automation pages through all eight skins while the editor is open.
+        for (int p = 1; p <= 8; ++p)
+        {
+            page->setValueNotifyingHost ((float)(p - 1) / 7.0f);
+            messages->runDispatchLoopUntil (50);
+        }
+        page->setValueNotifyingHost (0.0f);
+        messages->runDispatchLoopUntil (50);
+
+        window.clearContentComponent();
+        editor.reset();
+        messages->runDispatchLoopUntil (50);
+    }
 }

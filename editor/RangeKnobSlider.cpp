@@ -1,0 +1,177 @@
+#include "RangeKnobSlider.h"
+
+#include "ValueText.h"
+
+#include <cmath>
+
+RangeKnobSlider::RangeKnobSlider (ValueLabelHost* host, HoverableLabel* label,
+                                  juce::AudioProcessorValueTreeState& state, const juce::String& valueId,
+                                  const juce::String& rangeId)
+    : HoverableSlider (host, label), apvts (state), valueParamId (valueId), rangeParamId (rangeId)
+{
+}
+
+void RangeKnobSlider::bindParameters (const juce::String& valueId, const juce::String& rangeId)
+{
+    valueParamId = valueId;
+    rangeParamId = rangeId;
+    auto* value = valueParameter();
+    auto* range = rangeParameter();
+    if (value != nullptr && range != nullptr)
+    {
+        setValue (value->convertFrom0to1 (value->getValue()), juce::dontSendNotification);
+        rangeLinked = std::abs (value->getValue() - range->getValue()) < 1e-6f;
+    }
+    else
+    {
+        rangeLinked = true;
+    }
+    repaint();
+}
+
+juce::String RangeKnobSlider::rangeText (float normalised) const
+{
+    auto* range = rangeParameter();
+    return ValueText::withUnit (range->convertFrom0to1 (normalised), getTextValueSuffix(), true);
+}
+
+void RangeKnobSlider::showRangeValueText()
+{
+    auto* range = rangeParameter();
+    if (range == nullptr || linkedLabel == nullptr)
+        return;
+    linkedLabel->setText (rangeText (range->getValue()), juce::dontSendNotification);
+    linkedLabel->setVisible (true);
+    linkedLabel->toFront (false);
+}
+
+void RangeKnobSlider::repaintIfRangeMoved()
+{
+    if (auto* range = rangeParameter(); range != nullptr && range->getValue() != paintedRange)
+        repaint();
+}
+
+void RangeKnobSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    if (!hasLinks())
+        return;
+    if (e.mods.isAltDown() && rangeParameter() != nullptr)
+        showRangeValueText();
+    else
+        owner->updateValueLabel (linkedLabel);
+}
+
+void RangeKnobSlider::mouseDown (const juce::MouseEvent& e)
+{
+    rangeDragActive = e.mods.isAltDown() && rangeParameter() != nullptr;
+    if (rangeDragActive)
+    {
+        // The start value stays where it is: the slider never sees this press.
+        rangeLinked = false;
+        lastMousePosition = e.position;
+        showRangeValueText();
+        return;
+    }
+    HoverableSlider::mouseDown (e);
+}
+
+void RangeKnobSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* range = rangeParameter();
+    if ((e.mods.isAltDown() || rangeDragActive) && range != nullptr)
+    {
+        const float delta = (lastMousePosition.y - e.position.y) / (float)juce::jmax (1, getHeight());
+        lastMousePosition = e.position;
+        const float normalised = juce::jlimit (0.0f, 1.0f, range->getValue() + delta * 0.5f);
+        if (!rangeGestureActive)
+        {
+            range->beginChangeGesture();
+            rangeGestureActive = true;
+        }
+        range->setValueNotifyingHost (normalised);
+        if (linkedLabel != nullptr && linkedLabel->isVisible())
+            linkedLabel->setText (rangeText (normalised), juce::dontSendNotification);
+        repaint();
+        return;
+    }
+
+    if (hasLinks())
+        owner->updateValueLabel (linkedLabel);
+    if (isEnabled())
+        juce::Slider::mouseDrag (e);
+    if (rangeLinked)
+        setRangeToValue();
+}
+
+void RangeKnobSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (rangeGestureActive)
+        if (auto* range = rangeParameter())
+            range->endChangeGesture();
+    rangeGestureActive = false;
+    if (rangeDragActive)
+    {
+        rangeDragActive = false;
+        return;
+    }
+    HoverableSlider::mouseUp (e);
+}
+
+void RangeKnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (isEnabled())
+        juce::Slider::mouseDoubleClick (e);
+    auto* value = valueParameter();
+    auto* range = rangeParameter();
+    if (value != nullptr && range != nullptr)
+    {
+        range->beginChangeGesture();
+        range->setValueNotifyingHost (value->getDefaultValue());
+        range->endChangeGesture();
+    }
+    rangeLinked = true;
+    repaint();
+}
+
+void RangeKnobSlider::valueWasTyped() { setRangeToValue(); }
+
+void RangeKnobSlider::setRangeToValue()
+{
+    auto* value = valueParameter();
+    auto* range = rangeParameter();
+    if (value != nullptr && range != nullptr)
+        range->setValueNotifyingHost (value->convertTo0to1 ((float)getValue()));
+}
+
+void RangeKnobSlider::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+    auto* value = valueParameter();
+    auto* range = rangeParameter();
+    if (value == nullptr || range == nullptr)
+        return;
+    const float v = value->getValue();
+    const float r = range->getValue();
+    paintedRange = r;
+    if (std::abs (v - r) <= 1e-6f)
+        return;
+
+    const auto params = getRotaryParameters();
+    const float a0 = params.startAngleRadians;
+    const float a1 = params.endAngleRadians;
+    const float av = a0 + (a1 - a0) * v;
+    const float ar = a0 + (a1 - a0) * r;
+    const float radius = (float)juce::jmin (getWidth(), getHeight()) * 0.5f * 0.95f;
+    const auto square = juce::Rectangle<float> ((float)getWidth() * 0.5f - radius, (float)getHeight() * 0.5f - radius,
+                                                2.0f * radius, 2.0f * radius);
+
+    juce::Path marker;
+    marker.addPieSegment (square, ar - 1.0f / radius, ar + 1.0f / radius, 0.6f);
+    g.setColour (juce::Colour (0xFFFFFFFF));
+    g.fillPath (marker);
+
+    juce::Path arc;
+    arc.addPieSegment (square, juce::jmin (av, ar), juce::jmax (av, ar), 0.6f);
+    g.setColour (r > v ? juce::Colour (0xFF00FE01) : juce::Colour (0xFFFF0000));
+    g.fillPath (arc);
+}

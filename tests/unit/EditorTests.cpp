@@ -1,0 +1,582 @@
+#include "PluginEditor.h"
+#include "ProcessorHarness.h"
+#include "ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+/** A prepared processor with its editor open at the design size. */
+struct EditorFixture : ::testing::Test
+{
+    ProcessorHarness harness;
+    BNKelvaneAudioProcessor& processor = harness.processor;
+    BNKelvaneAudioProcessorEditor editor{processor, processor.apvts};
+
+    void set (const juce::String& id, float value) { harness.set (id, value); }
+    float get (const juce::String& id) const { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    void goToPage (int page)
+    {
+        set ("pageNum", (float)page);
+        editor.tick();
+    }
+};
+
+using R = juce::Rectangle<int>;
+
+struct GeometryCase
+{
+    int width, height;
+    R timeKnob, nextPage, gear2, rightInputMeter, moduleLabel0, inputLabel, freezeNotice;
+};
+
+// Expected bounds worked out by hand from the design table: s = min(W/800, H/600), values rounded half to even.
+const GeometryCase geometryCases[] = {
+    {800,
+     600,
+     {147, 129, 148, 148},
+     {745, 465, 30, 30},
+     {543, 433, 14, 14},
+     {55, 117, 10, 210},
+     {89, 515, 84, 20},
+     {135, 540, 64, 20},
+     {300, 250, 200, 30}},
+    {400,
+     300,
+     {74, 65, 74, 74},
+     {372, 233, 15, 15},
+     {272, 217, 7, 7},
+     {28, 59, 5, 105},
+     {45, 258, 42, 10},
+     {68, 270, 32, 10},
+     {150, 125, 100, 15}},
+    {1600,
+     1200,
+     {295, 259, 296, 296},
+     {1490, 931, 60, 60},
+     {1087, 867, 28, 28},
+     {110, 235, 20, 420},
+     {178, 1030, 168, 40},
+     {270, 1080, 129, 40},
+     {600, 500, 400, 60}},
+    // Wider than 4:3: the content stays 800 x 600, centred; the notice centres on the whole window.
+    {1000,
+     600,
+     {247, 129, 148, 148},
+     {845, 465, 30, 30},
+     {643, 433, 14, 14},
+     {155, 117, 10, 210},
+     {189, 515, 84, 20},
+     {235, 540, 64, 20},
+     {400, 250, 200, 30}},
+};
+
+TEST_F (EditorFixture, ChildrenSitOnTheirDesignRectanglesAtEverySize)
+{
+    for (const auto& c : geometryCases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        editor.setSize (c.width, c.height);
+        EXPECT_EQ (editor.stutterTimeFreeSlider.getBounds(), c.timeKnob);
+        EXPECT_EQ (editor.stutterTimeBpmSlider.getBounds(), c.timeKnob);
+        EXPECT_EQ (editor.nextPageButton.getBounds(), c.nextPage);
+        EXPECT_EQ (editor.gearButtons[2].getBounds(), c.gear2);
+        EXPECT_EQ (editor.inputMeters[1].getBounds(), c.rightInputMeter);
+        EXPECT_EQ (editor.moduleValueLabels[0].getBounds(), c.moduleLabel0);
+        EXPECT_EQ (editor.moduleHoverAreas[0].getBounds(), c.moduleLabel0);
+        EXPECT_EQ (editor.inputValueLabel.getBounds(), c.inputLabel);
+        EXPECT_EQ (editor.freezeNoticeLabel.getBounds(), c.freezeNotice);
+        EXPECT_EQ (editor.progressIndicator.getBounds(), editor.getLocalBounds());
+    }
+}
+
+TEST_F (EditorFixture, ProgressBarsFollowTheEditorScale)
+{
+    editor.setSize (1600, 1200);
+    const auto track = editor.progressIndicator.sliceTrack();
+    EXPECT_FLOAT_EQ (track.getX(), 305.4f);
+    EXPECT_FLOAT_EQ (track.getY(), 744.5f);
+    EXPECT_FLOAT_EQ (track.getWidth(), 274.4f);
+    editor.setSize (1000, 600);
+    EXPECT_FLOAT_EQ (editor.progressIndicator.cycleTrack().getX(), 614.05f);
+}
+
+struct LabelCase
+{
+    int page;
+    int slot;
+    const char* id;
+    float value; // NaN: leave the default
+    const char* text;
+};
+
+const LabelCase labelCases[] = {
+    {1, 0, "gateThreshold", NAN, "-30.00 dB"},
+    {1, 1, "sidechainVol", NAN, "0.00 dB"},
+    {1, 1, "sidechainVol", -60.1f, "-inf dB"},
+    {1, 0, "gateThreshold", -60.0f, "-inf dB"},
+    {2, 0, "lopassFreq", NAN, "8.00 kHz"},
+    {2, 0, "lopassFreq", 999.5f, "999.50 Hz"},
+    {2, 1, "hipassFreq", NAN, "80.00 Hz"},
+    {2, 2, "telephonePeak", NAN, "50.00 %"},
+    {3, 2, "exciterFreq", NAN, "5.00 kHz"},
+    {4, 0, "bitcrusherBit", NAN, "16.00"},
+    {4, 2, "vinylAge", NAN, "50.00 %"},
+    {5, 0, "vibratoRate", NAN, "1.00 Hz"},
+    {5, 2, "tapesimWow", NAN, "25.00 %"},
+    {6, 0, "chorusDepth", NAN, "30.00 %"},
+    {7, 1, "delayTime", NAN, "250.00 ms"},
+    {7, 1, "delayTime", 2000.0f, "2.00 s"},
+    {7, 2, "reverbTail", NAN, "2.00 s"},
+    {8, 0, "spreadWidth", NAN, "100.00 %"},
+    {8, 1, "compressorThreshold", NAN, "-12.00 dB"},
+    {8, 2, "limiterThreshold", NAN, "-3.00 dB"},
+};
+
+TEST_F (EditorFixture, KnobValueLabelsShowTheirUnits)
+{
+    for (const auto& c : labelCases)
+    {
+        SCOPED_TRACE (c.id);
+        goToPage (c.page);
+        if (!std::isnan (c.value))
+            set (c.id, c.value);
+        auto& label = editor.moduleValueLabels[(size_t)c.slot];
+        label.setVisible (false);
+        editor.updateValueLabel (&label);
+        EXPECT_TRUE (label.isVisible());
+        EXPECT_EQ (label.getText(), c.text);
+        EXPECT_EQ (editor.moduleKnobs[(size_t)c.slot]->getValueParamId(), c.id);
+        label.setVisible (false);
+    }
+}
+
+TEST_F (EditorFixture, FloorReadsAsNumberAfterAChangeButInfOnHover)
+{
+    auto& label = editor.moduleValueLabels[0];
+    editor.updateValueLabel (&label);
+    set ("gateThreshold", -60.0f);
+    EXPECT_EQ (label.getText(), "-60.00 dB");
+    label.setVisible (false);
+    editor.updateValueLabel (&label);
+    EXPECT_EQ (label.getText(), "-inf dB");
+
+    editor.updateValueLabel (&editor.mixValueLabels[0]);
+    EXPECT_EQ (editor.mixValueLabels[0].getText(), "0.00 %");
+    editor.updateValueLabel (&editor.inputValueLabel);
+    EXPECT_EQ (editor.inputValueLabel.getText(), "0.00 dB");
+}
+
+TEST_F (EditorFixture, TimeLabelsFollowTheirParametersFromAnyThread)
+{
+    const std::tuple<const char*, float, juce::Label*, const char*> cases[] = {
+        {"stutterTimeFree", 999.0f, &editor.stutterFreeLabel, "999 ms"},
+        {"stutterTimeFree", 1000.0f, &editor.stutterFreeLabel, "1.00 s"},
+        {"refreshTimeFree", 10000.0f, &editor.refreshFreeLabel, "10.00 s"},
+        {"stutterTimeBpm", 14.0f, &editor.stutterBpmLabel, "1/8 D"},
+        {"refreshTimeBpm", 22.0f, &editor.refreshBpmLabel, "2 BARS"},
+        {"stutterTimeBpm", 0.0f, &editor.stutterBpmLabel, "1/128 T"},
+    };
+    for (auto [id, value, label, text] : cases)
+    {
+        std::thread automation ([this, parameter = id, v = value] { set (parameter, v); });
+        automation.join();
+        editor.tick();
+        EXPECT_EQ (label->getText(), text) << id;
+    }
+}
+
+TEST_F (EditorFixture, SyncSwitchesBetweenFreeAndDivisionKnobs)
+{
+    set ("stutterSync", 0.0f);
+    editor.tick();
+    EXPECT_TRUE (editor.stutterTimeFreeSlider.isVisible());
+    EXPECT_FALSE (editor.stutterTimeBpmSlider.isVisible());
+    EXPECT_TRUE (editor.stutterFreeLabel.isVisible());
+    set ("stutterSync", 1.0f);
+    editor.tick();
+    EXPECT_FALSE (editor.stutterTimeFreeSlider.isVisible());
+    EXPECT_TRUE (editor.stutterBpmLabel.isVisible());
+}
+
+TEST_F (EditorFixture, PageButtonsWrapAround)
+{
+    editor.stepPage (-1);
+    EXPECT_EQ (get ("pageNum"), 8.0f);
+    EXPECT_EQ (editor.moduleKnobs[2]->getValueParamId(), "limiterThreshold");
+    EXPECT_EQ (editor.mixKnobs[2]->getRangeParamId(), "limiterMixRange");
+    editor.stepPage (1);
+    EXPECT_EQ (get ("pageNum"), 1.0f);
+    EXPECT_EQ (editor.shownPage(), 1);
+    EXPECT_EQ (editor.moduleKnobs[0]->getValueParamId(), "gateThreshold");
+}
+
+TEST_F (EditorFixture, PageChangedFromAnotherThreadRebindsTheKnobsOnTheNextTick)
+{
+    std::thread automation ([this] { set ("pageNum", 4.0f); });
+    automation.join();
+    EXPECT_EQ (editor.shownPage(), 1);
+    editor.tick();
+    EXPECT_EQ (editor.shownPage(), 4);
+    EXPECT_EQ (editor.moduleKnobs[0]->getValueParamId(), "bitcrusherBit");
+    EXPECT_EQ (editor.moduleKnobs[0]->getTextValueSuffix(), "");
+    EXPECT_EQ (editor.mixKnobs[1]->getValueParamId(), "lofiMix");
+    EXPECT_EQ (editor.moduleKnobs[2]->getValueParamId(), "vinylAge");
+}
+
+struct TypedCase
+{
+    const char* text;
+    const char* suffix;
+    std::optional<double> value;
+};
+
+const TypedCase typedCases[] = {
+    {"-INF DB", " dB", -60.1},     {" -inf ", " dB", -60.1},
+    {"-inf", " %", std::nullopt},  {"2.5 kHz", " Hz", 2500.0},
+    {"2.5khz", " Hz", 2500.0},     {"1.5 s", " ms", 1500.0},
+    {"250 ms", " ms", 250.0},      {"3.00 s", " s", 3.0}, // a seconds control keeps seconds
+    {"2.00 s", " dB", 2.0},        {"-12.5 dB", " dB", -12.5},
+    {"40 %", " %", 40.0},          {"abc", " %", 0.0},
+    {"nan", " %", std::nullopt},   {"inf", " Hz", std::nullopt},
+    {"-inf", " Hz", std::nullopt}, {"1e400", " ms", std::nullopt},
+};
+
+TEST (EditorValueText, TypedTextBecomesAValueOrIsIgnored)
+{
+    for (const auto& c : typedCases)
+        EXPECT_EQ (ValueText::parseTyped (c.text, c.suffix), c.value) << c.text << " with" << c.suffix;
+}
+
+TEST (EditorValueText, NumbersPrintWithTwoDecimals)
+{
+    EXPECT_EQ (ValueText::formatTwoDecimals (-0.001), "0.00");
+    EXPECT_EQ (ValueText::formatTwoDecimals (-0.005), "-0.01");
+    EXPECT_EQ (ValueText::formatTwoDecimals (8.0), "8.00");
+    EXPECT_EQ (ValueText::divisionName (-3.0), "1/128 T");
+    EXPECT_EQ (ValueText::divisionName (40.0), "2 BARS");
+}
+
+TEST (EditorValueText, FreezeNoticeReadsMinutesAndSeconds)
+{
+    const std::pair<double, const char*> cases[] = {
+        {60.0, "1:00.00"},    {90.0, "1:30.00"},    {5.25, "0:05.25"},
+        {659.99, "10:59.99"}, {119.999, "2:00.00"}, {0.0, "0:00.00"},
+    };
+    for (auto [seconds, time] : cases)
+        EXPECT_EQ (ValueText::freezeNotice (seconds), juce::String ("Frozen! Start Time Saved: ") + time);
+}
+
+TEST_F (EditorFixture, TypedValueSetsStartAndEndOfARangeKnob)
+{
+    auto& label = editor.moduleValueLabels[0];
+    editor.updateValueLabel (&label);
+    label.showEditor();
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    label.getCurrentTextEditor()->setText ("-12 dB", juce::dontSendNotification);
+    label.hideEditor (false);
+    EXPECT_FLOAT_EQ (get ("gateThreshold"), -12.0f);
+    EXPECT_FLOAT_EQ (get ("gateThresholdRange"), -12.0f);
+
+    // Text that reads as no finite number leaves the value alone and puts the proper text back.
+    editor.updateValueLabel (&label);
+    label.showEditor();
+    label.getCurrentTextEditor()->setText ("nan", juce::dontSendNotification);
+    label.hideEditor (false);
+    EXPECT_FLOAT_EQ (get ("gateThreshold"), -12.0f);
+    if (label.isVisible())
+    {
+        EXPECT_EQ (label.getText(), "-12.00 dB");
+    }
+}
+
+/** Mouse events on a knob, with or without Alt. */
+juce::MouseEvent mouseAt (juce::Component& c, float y, bool alt, int clicks = 1)
+{
+    const auto mods =
+        alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)
+            : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> position (10.0f, y);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), clicks, false);
+}
+
+TEST_F (EditorFixture, AltDragMovesOnlyTheEndValueAndDoubleClickRelinks)
+{
+    auto& knob = *editor.moduleKnobs[0];
+    auto* value = processor.apvts.getParameter ("gateThreshold");
+    auto* range = processor.apvts.getParameter ("gateThresholdRange");
+    const float start = value->getValue();
+    const float h = (float)knob.getHeight();
+    ASSERT_TRUE (knob.isRangeLinked());
+
+    knob.mouseDown (mouseAt (knob, h, true));
+    EXPECT_FALSE (knob.isRangeLinked());
+    EXPECT_TRUE (editor.moduleValueLabels[0].isVisible());
+    knob.mouseDrag (mouseAt (knob, h / 2.0f, true));
+    EXPECT_NEAR (range->getValue(), start + 0.25f, 1e-5f);
+    EXPECT_EQ (editor.moduleValueLabels[0].getText(),
+               ValueText::withUnit (range->convertFrom0to1 (range->getValue()), " dB", true));
+    knob.mouseDrag (mouseAt (knob, -10.0f * h, true));
+    EXPECT_FLOAT_EQ (range->getValue(), 1.0f); // stops at the end of the range
+    knob.mouseUp (mouseAt (knob, -10.0f * h, true));
+    EXPECT_FLOAT_EQ (value->getValue(), start);
+
+    knob.mouseDown (mouseAt (knob, h, true));
+    knob.mouseDrag (mouseAt (knob, 10.0f * h, true));
+    knob.mouseUp (mouseAt (knob, 10.0f * h, true));
+    EXPECT_FLOAT_EQ (range->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (get ("gateThresholdRange"), -60.0f);
+
+    knob.mouseDoubleClick (mouseAt (knob, h, false, 2));
+    EXPECT_TRUE (knob.isRangeLinked());
+    EXPECT_FLOAT_EQ (range->getValue(), value->getDefaultValue());
+}
+
+TEST_F (EditorFixture, RebindingRelinksOnlyEqualPairs)
+{
+    set ("bitcrusherBitRange", 4.0f);
+    goToPage (4);
+    EXPECT_FALSE (editor.moduleKnobs[0]->isRangeLinked());
+    EXPECT_TRUE (editor.moduleKnobs[1]->isRangeLinked());
+}
+
+TEST (EditorMeters, LevelsMapToSegments)
+{
+    const std::pair<float, int> cases[] = {{0.0f, 0},  {-1.0f, 0},  {1.0f, 21},   {0.69f, 21},
+                                           {0.5f, 20}, {0.001f, 1}, {0.0005f, 0}, {0.01f, 8}};
+    for (auto [level, segments] : cases)
+        EXPECT_EQ (VUMeter::levelToSegments (level), segments) << level;
+}
+
+TEST_F (EditorFixture, TickFeedsMetersAndProgressFromTheProcessor)
+{
+    processor.inputRms[0].store (1.0f);
+    processor.inputRms[1].store (0.0f);
+    processor.outputRms[0].store (0.01f);
+    processor.outputRms[1].store (0.5f);
+    processor.stutterEngine.stutterProgressDisplay.store (0.25f);
+    processor.stutterEngine.refreshProgressDisplay.store (1.5f);
+    editor.tick();
+    EXPECT_EQ (editor.inputMeters[0].litSegments(), 21);
+    EXPECT_EQ (editor.inputMeters[1].litSegments(), 0);
+    EXPECT_EQ (editor.outputMeters[0].litSegments(), 8);
+    EXPECT_EQ (editor.outputMeters[1].litSegments(), 20);
+    EXPECT_FLOAT_EQ (editor.progressIndicator.getSliceProgress(), 0.25f);
+    EXPECT_FLOAT_EQ (editor.progressIndicator.getCycleProgress(), 1.0f);
+    processor.stutterEngine.refreshProgressDisplay.store (-0.5f);
+    editor.tick();
+    EXPECT_FLOAT_EQ (editor.progressIndicator.getCycleProgress(), 0.0f);
+}
+
+TEST (EditorMeters, PeakHoldsThirtyTicksThenFalls)
+{
+    VUMeter meter;
+    meter.setLevel (0.1f);
+    for (int i = 0; i < VUMeter::peakHoldTicks; ++i)
+        meter.setLevel (0.0f);
+    EXPECT_EQ (meter.litSegments(), 0);
+    EXPECT_EQ (meter.peakSegment(), VUMeter::levelToSegments (0.1f));
+    for (int i = 0; i < 10; ++i)
+        meter.setLevel (0.0f);
+    EXPECT_EQ (meter.peakSegment(), VUMeter::levelToSegments (0.1f * std::pow (0.95f, 10.0f)));
+    EXPECT_LT (meter.peakSegment(), VUMeter::levelToSegments (0.1f));
+    meter.setLevel (1.0f);
+    EXPECT_EQ (meter.peakSegment(), VUMeter::numSegments - 1); // a full peak shows on the top segment
+}
+
+TEST_F (EditorFixture, FreezeShowsItsStartTimeForFiftyTicks)
+{
+    harness.playHead.timeInSamples = 2880000; // 60 s at 48 kHz
+    auto block = ProcessorHarness::makeSignal (2, harness.blockSize, [] (int, int) { return 0.0f; });
+    harness.render (block);
+
+    editor.toggleFreeze();
+    EXPECT_TRUE (processor.isFreezeEnabled());
+    EXPECT_TRUE (editor.freezeButton.getToggleState());
+    EXPECT_TRUE (editor.freezeNoticeLabel.isVisible());
+    EXPECT_EQ (editor.freezeNoticeLabel.getText(), "Frozen! Start Time Saved: 1:00.00");
+
+    editor.toggleFreeze(); // switching off lets the notice count down
+    EXPECT_FALSE (processor.isFreezeEnabled());
+    for (int i = 0; i < BNKelvaneAudioProcessorEditor::freezeNoticeTicks - 1; ++i)
+        editor.tick();
+    EXPECT_TRUE (editor.freezeNoticeLabel.isVisible());
+    editor.tick();
+    EXPECT_FALSE (editor.freezeNoticeLabel.isVisible());
+}
+
+TEST (EditorFreeze, WithoutAHostTimeFreezeTogglesSilently)
+{
+    BNKelvaneAudioProcessor processor;
+    BNKelvaneAudioProcessorEditor editor (processor, processor.apvts);
+    editor.toggleFreeze();
+    EXPECT_TRUE (processor.isFreezeEnabled());
+    EXPECT_FALSE (editor.freezeNoticeLabel.isVisible());
+}
+
+TEST_F (EditorFixture, HidingMainControlsHidesTheOverlayUntilTheNextTick)
+{
+    editor.hideMainControls();
+    EXPECT_FALSE (editor.inputSlider.isVisible());
+    EXPECT_FALSE (editor.progressIndicator.isVisible());
+    EXPECT_FALSE (editor.stutterBpmLabel.isVisible());
+    editor.tick();
+    EXPECT_TRUE (editor.progressIndicator.isVisible());
+    editor.showMainControls();
+    EXPECT_TRUE (editor.inputSlider.isVisible());
+    EXPECT_FALSE (editor.inputValueLabel.isVisible());
+    EXPECT_NE (editor.stutterTimeBpmSlider.isVisible(), editor.stutterTimeFreeSlider.isVisible());
+}
+
+TEST_F (EditorFixture, PointsFindTheParameterOfTheControlUnderThem)
+{
+    EXPECT_EQ (editor.parameterIdAtPoint (editor.moduleKnobs[1]->getBounds().getCentre()), "sidechainVol");
+    EXPECT_EQ (editor.parameterIdAtPoint (editor.mixKnobs[2]->getBounds().getCentre()), "fadeMix");
+    EXPECT_EQ (editor.parameterIdAtPoint (editor.inputSlider.getBounds().getCentre()), "input");
+    EXPECT_EQ (editor.parameterIdAtPoint ({1, 1}), "");
+    EXPECT_EQ (editor.parameterDisplayName ("mix"), "Mix");
+}
+
+TEST_F (EditorFixture, ResetDoesNothingWhileTheEditorIsNotShowing)
+{
+    set ("mix", 40.0f);
+    editor.resetAllParametersToDefault();
+    EXPECT_EQ (get ("mix"), 40.0f);
+}
+
+TEST_F (EditorFixture, InteractiveChildrenShowThePointingHand)
+{
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+    for (juce::Component* c : {(juce::Component*)&editor.inputSlider, (juce::Component*)editor.mixKnobs[1].get(),
+                               (juce::Component*)&editor.gearButtons[2], (juce::Component*)&editor.freezeButton})
+        EXPECT_EQ (c->getMouseCursor(), hand);
+    EXPECT_NE (editor.stutterFreeLabel.getMouseCursor(), hand);
+}
+} // namespace
+
+namespace
+{
+// Every page at the design size and at the largest size, written to editor-screenshots/ in the test's working
+// directory (the build tree) for a person to look at. A page that paints without its skin would be one flat colour.
+TEST_F (EditorFixture, ScreenshotsOfEveryPage)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-screenshots");
+    ASSERT_TRUE (folder.createDirectory());
+    processor.inputRms[0].store (0.3f);
+    processor.inputRms[1].store (0.2f);
+    processor.outputRms[0].store (0.5f);
+    processor.outputRms[1].store (0.4f);
+    processor.stutterEngine.stutterProgressDisplay.store (0.6f);
+    processor.stutterEngine.refreshProgressDisplay.store (0.3f);
+    set ("stutterSync", 0.0f);
+    for (int width : {800, 1600})
+    {
+        editor.setSize (width, width * 3 / 4);
+        for (int page = 1; page <= 8; ++page)
+        {
+            goToPage (page);
+            const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+            EXPECT_NE (shot.getPixelAt (width / 2, width / 8), shot.getPixelAt (width / 4, width / 3)) << page;
+            juce::PNGImageFormat png;
+            auto file = folder.getChildFile ("page" + juce::String (page) + "-" + juce::String (width) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            EXPECT_TRUE (png.writeImageToStream (shot, out));
+        }
+
+        // Page 8 again with two value labels up and the freeze notice showing.
+        auto block = ProcessorHarness::makeSignal (2, harness.blockSize, [] (int, int) { return 0.0f; });
+        harness.playHead.timeInSamples = 4464000;
+        harness.render (block);
+        editor.toggleFreeze();
+        editor.updateValueLabel (&editor.moduleValueLabels[1]);
+        editor.updateValueLabel (&editor.outputValueLabel);
+        const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        auto file = folder.getChildFile ("labels-" + juce::String (width) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+        editor.toggleFreeze();
+        editor.moduleValueLabels[1].setVisible (false);
+        editor.outputValueLabel.setVisible (false);
+    }
+}
+} // namespace
+
+namespace
+{
+bool isWhite (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y) == juce::Colours::white; }
+
+int litPixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getBrightness() > 0.2f ? 1 : 0;
+    return count;
+}
+
+TEST (EditorLookAndFeels, LargeKnobRingShowsASliverAtItsMinimumAndGrowsWithTheValue)
+{
+    LargeKnobLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    const auto draw = [&] (float position)
+    {
+        juce::Image image (juce::Image::RGB, 100, 100, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawRotarySlider (g, 0, 0, 100, 100, position, 1.2f * juce::MathConstants<float>::pi,
+                                      2.8f * juce::MathConstants<float>::pi, slider);
+        return image;
+    };
+    const int atMinimum = litPixels (draw (0.0f));
+    EXPECT_GT (atMinimum, 0);
+    EXPECT_LT (atMinimum, litPixels (draw (0.5f)));
+    const auto full = draw (1.0f);
+    EXPECT_TRUE (isWhite (full, 50, 3));   // top of the ring
+    EXPECT_FALSE (isWhite (full, 50, 50)); // no body
+    EXPECT_FALSE (isWhite (full, 50, 97)); // the gap at the bottom
+}
+
+TEST (EditorLookAndFeels, HorizontalThumbStaysInsideTheSlider)
+{
+    HorizontalSliderLookAndFeel lookAndFeel;
+    lookAndFeel.scale = 2.0f;
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    for (auto [position, thumbCentre] : {std::pair{20.0f, 38}, std::pair{220.0f, 202}})
+    {
+        juce::Image image (juce::Image::RGB, 240, 20, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawLinearSlider (g, 20, 0, 200, 20, position, 0.0f, 0.0f, juce::Slider::LinearHorizontal, slider);
+        EXPECT_TRUE (isWhite (image, thumbCentre - 15, 10)) << position;
+        EXPECT_TRUE (isWhite (image, thumbCentre + 15, 10)) << position;
+        EXPECT_TRUE (isWhite (image, thumbCentre, 10)) << position;
+        EXPECT_FALSE (isWhite (image, thumbCentre - 4, 10)) << position; // the grip lines
+        EXPECT_FALSE (isWhite (image, thumbCentre + 4, 10)) << position;
+        EXPECT_FALSE (isWhite (image, 18, 10));
+        EXPECT_FALSE (isWhite (image, 222, 10));
+    }
+}
+
+TEST (EditorLookAndFeels, SyncLampIsRedWhenOnAndGreyWhenOff)
+{
+    SyncButtonLookAndFeel lookAndFeel;
+    lookAndFeel.scale = 0.5f;
+    juce::TextButton button;
+    button.setBounds (0, 0, 40, 10);
+    for (bool on : {true, false})
+    {
+        button.setToggleState (on, juce::dontSendNotification);
+        juce::Image image (juce::Image::RGB, 40, 10, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawButtonBackground (g, button, {}, false, false);
+        EXPECT_EQ (image.getPixelAt (4, 4), on ? juce::Colour::fromRGB (255, 0, 33) : juce::Colour (0xFF333333));
+        EXPECT_EQ (image.getPixelAt (10, 4), juce::Colours::black); // nothing beyond the lamp
+    }
+}
+} // namespace
