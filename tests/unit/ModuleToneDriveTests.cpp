@@ -1,9 +1,11 @@
 #include "BitcrusherModule.h"
 #include "DistortionModule.h"
 #include "LofiModule.h"
+#include "SaturationModule.h"
 
 #include "AllocationGuard.h"
 #include "ModuleBlockRunner.h"
+#include "ProcessorHarness.h"
 #include "ModuleControls.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,7 @@ juce::AudioBuffer<float> renderInBlocks (Module& module, const juce::AudioBuffer
 std::vector<SweptControl*> ownControls (BitcrusherModule& m) { return {&m.bits}; }
 std::vector<SweptControl*> ownControls (LofiModule& m) { return {&m.degrade}; }
 std::vector<SweptControl*> ownControls (DistortionModule& m) { return {&m.drive, &m.tone}; }
+std::vector<SweptControl*> ownControls (SaturationModule& m) { return {&m.drive, &m.warmth}; }
 
 // The largest difference between the module and `Exact`, its computation with every decibel value exact, over
 // two refresh cycles of a full-scale signal with every control swept and +24 dB of input gain at the start.
@@ -561,6 +564,7 @@ TEST (ToneDriveModules, GiveTheSameOutputInBlocksOf1_7_64And512)
     expectSameOutputInAnyBlockSize<BitcrusherModule> ("bitcrusher");
     expectSameOutputInAnyBlockSize<LofiModule> ("lo-fi");
     expectSameOutputInAnyBlockSize<DistortionModule> ("distortion");
+    expectSameOutputInAnyBlockSize<SaturationModule> ("saturation");
 }
 
 TEST (ToneDriveModules, PassTheInputBitForBitAtMixZeroAndWhenInactive)
@@ -568,6 +572,7 @@ TEST (ToneDriveModules, PassTheInputBitForBitAtMixZeroAndWhenInactive)
     expectInputPassedAtMixZeroAndInactive<BitcrusherModule> ("bitcrusher");
     expectInputPassedAtMixZeroAndInactive<LofiModule> ("lo-fi");
     expectInputPassedAtMixZeroAndInactive<DistortionModule> ("distortion");
+    expectInputPassedAtMixZeroAndInactive<SaturationModule> ("saturation", SaturationModule::latencySamples);
 }
 
 TEST (ToneDriveModules, StayFiniteAtTheExtremesOfTheirControlsWith24DecibelGains)
@@ -575,6 +580,7 @@ TEST (ToneDriveModules, StayFiniteAtTheExtremesOfTheirControlsWith24DecibelGains
     expectFiniteAtTheExtremes<BitcrusherModule> ("bitcrusher");
     expectFiniteAtTheExtremes<LofiModule> ("lo-fi");
     expectFiniteAtTheExtremes<DistortionModule> ("distortion");
+    expectFiniteAtTheExtremes<SaturationModule> ("saturation");
 }
 
 TEST (ToneDriveModules, ProcessBlockAllocatesAndLocksNothing)
@@ -582,9 +588,11 @@ TEST (ToneDriveModules, ProcessBlockAllocatesAndLocksNothing)
     BitcrusherModule crusher;
     LofiModule lofi;
     DistortionModule distortion;
+    SaturationModule saturation;
     sweepEverything (crusher, 48000.0);
     sweepEverything (lofi, 48000.0);
     sweepEverything (distortion, 48000.0);
+    sweepEverything (saturation, 48000.0);
     auto audio = steppedTones (2, 6000);
     std::vector<int> position (512), length (512, 3000);
     std::array<float*, 2> channels{audio.getWritePointer (0), audio.getWritePointer (1)};
@@ -602,6 +610,7 @@ TEST (ToneDriveModules, ProcessBlockAllocatesAndLocksNothing)
         crusher.processBlock (block);
         lofi.processBlock (block);
         distortion.processBlock (block);
+        saturation.processBlock (block);
     }
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
@@ -628,4 +637,219 @@ TEST (ToneDriveModules, MixZeroSkipsTheEffectButKeepsEachModulesGains)
     setConstant (distortion.frame.outputGain, 24.0f);
     EXPECT_EQ (distortion.processSample (0.3f, 0, 0, cycle, 0, cycle), 0.3f);
     EXPECT_EQ (distortion.processSample (0.3f, 2, 0, cycle, 0, cycle), 0.3f); // channels above 1 pass
+}
+
+namespace
+{
+void prepareSaturation (SaturationModule& saturation, float drive, float warmth, double rate = 48000.0)
+{
+    setConstant (saturation.frame.mix, 100.0f);
+    setConstant (saturation.drive, drive);
+    setConstant (saturation.warmth, warmth);
+    saturation.prepare ({rate, 512, 2});
+}
+} // namespace
+
+TEST (SaturationModule, DriveAddsMostlyEvenHarmonicsAtTheSameSmallSignalLevel)
+{
+    // Levels the transfer curve predicts for a 1 kHz sine without warmth: about +0.2 dB for small signals at any
+    // drive, a second harmonic from the curve's asymmetry, and more of both harmonics with drive.
+    struct Case
+    {
+        float drive, amplitude, fundamentalDb, secondDb, thirdDb;
+    };
+    for (const auto& c : {Case{0.0f, 0.01f, 0.18f, -56.3f, -200.0f}, Case{100.0f, 0.01f, 0.2f, -45.3f, -64.3f},
+                          Case{0.0f, 0.5f, 0.19f, -37.5f, -58.9f}, Case{50.0f, 0.5f, -0.76f, -22.78f, -27.69f},
+                          Case{100.0f, 0.5f, -6.75f, -15.17f, -13.59f}, Case{100.0f, 0.1f, -0.34f, -25.68f, -33.32f}})
+    {
+        SaturationModule saturation;
+        prepareSaturation (saturation, c.drive, 0.0f);
+        const auto levels = harmonicsDb (saturation, 1000.0f, c.amplitude, 48000.0);
+        EXPECT_NEAR (levels[0], c.fundamentalDb, 0.3f) << c.drive << " %, " << c.amplitude;
+        EXPECT_NEAR (levels[1] - levels[0], c.secondDb, 1.0f) << c.drive << " %, " << c.amplitude;
+        if (c.thirdDb > -100.0f)
+            EXPECT_NEAR (levels[2] - levels[0], c.thirdDb, 3.0f) << c.drive << " %, " << c.amplitude;
+        else
+            EXPECT_LT (levels[2] - levels[0], -80.0f) << c.drive << " %, " << c.amplitude;
+    }
+}
+
+TEST (SaturationModule, WarmthLiftsTheLowsBelow450HertzAndTrimsEverything)
+{
+    // Small signals: the shelf's up to +2.82 dB below 450 Hz, the trim's up to -3 dB, the curve's +0.18 dB.
+    struct Case
+    {
+        float warmth, frequency, levelDb;
+    };
+    for (const auto& c : {Case{0.0f, 100.0f, 0.16f}, Case{0.0f, 5000.0f, 0.18f}, Case{100.0f, 100.0f, -0.03f},
+                          Case{100.0f, 450.0f, -1.41f}, Case{100.0f, 5000.0f, -2.82f}, Case{50.0f, 100.0f, 0.07f},
+                          Case{50.0f, 5000.0f, -1.32f}})
+    {
+        SaturationModule saturation;
+        prepareSaturation (saturation, 0.0f, c.warmth);
+        EXPECT_NEAR (harmonicsDb (saturation, c.frequency, 0.01f, 48000.0)[0], c.levelDb, 0.15f)
+            << c.warmth << " %, " << c.frequency << " Hz";
+    }
+}
+
+TEST (SaturationModule, DelaysTheWetSignalBy32SamplesAndBlocksDc)
+{
+    for (const float drive : {0.0f, 100.0f})
+    {
+        SaturationModule saturation;
+        prepareSaturation (saturation, drive, 0.0f);
+        int peak = 0;
+        float peakLevel = 0.0f;
+        for (int i = 0; i < 200; ++i)
+        {
+            const float y = std::abs (saturation.processSample (i == 0 ? 0.01f : 0.0f, 0, i, cycle, i, cycle));
+            if (y > peakLevel)
+            {
+                peakLevel = y;
+                peak = i;
+            }
+        }
+        EXPECT_EQ (peak, SaturationModule::latencySamples) << drive;
+
+        // A constant input settles to 0 behind the DC blocker (a time constant of about 1000 samples).
+        float y = 0.0f;
+        for (int i = 0; i < 20000; ++i)
+            y = saturation.processSample (0.3f, 0, i, cycle, i, cycle);
+        EXPECT_LT (std::abs (y), 1.0e-4f) << drive;
+    }
+}
+
+TEST (SaturationModule, ChannelsAboveOneAndTheFastPathAreUntouchedByGains)
+{
+    SaturationModule saturation;
+    prepareSaturation (saturation, 80.0f, 80.0f);
+    EXPECT_EQ (saturation.processSample (0.7f, 2, 0, cycle, 0, cycle), 0.7f); // no delay, rings untouched
+    setConstant (saturation.frame.mix, 0.0005f);
+    setConstant (saturation.frame.inputGain, 24.0f);
+    setConstant (saturation.frame.outputGain, 24.0f);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ (saturation.processSample (0.01f * (float)(i + 1), 0, i, cycle, i, cycle),
+                   i < 32 ? 0.0f : 0.01f * (float)(i - 31));
+}
+
+namespace
+{
+// The saturation computed as written, every decibel value by std::pow at every sample.
+class ExactSaturation
+{
+public:
+    ExactSaturation (const SaturationModule& m, double sampleRate) : module (m), rate (sampleRate)
+    {
+        shaper.initialise();
+    }
+
+    float process (float x, int channel, int pos, int length)
+    {
+        const float t = moduleProgress (module.frame.follow.get(), pos, length, pos, length);
+        auto& c = channels[(size_t)channel];
+        const float d = c.dry[(size_t)c.index];
+        c.dry[(size_t)c.index] = x;
+        c.index = (c.index + 1) % 32;
+        const float m = module.frame.mix.sweep (t);
+        if (std::abs (m) < 0.001f)
+            return d;
+        const float drive = module.drive.sweep (t), warmth = module.warmth.sweep (t);
+        if (std::abs (warmth - lastWarmth) >= 0.001f)
+        {
+            lastWarmth = warmth;
+            design (juce::jlimit (0.0f, 100.0f, warmth));
+        }
+        const float xi = x * (float)exactGain (module.frame.inputGain, pos, length);
+        const float driveShare = juce::jlimit (0.0f, 100.0f, drive) * 0.01f;
+        const float k = juce::jlimit (0.0f, 100.0f, warmth) * 0.01f;
+        const float scale = SaturationShaper::driveScale (driveShare);
+        shaper.drive = driveShare;
+        const float y2 = shaper.process (channel, c.shelf.processSample (xi), scale);
+        const float s = c.dc, sNext = y2 + 0.999018729f * s;
+        const float o = 0.000980784534f * sNext - 0.999509335f * (s - 0.999018729f * sNext);
+        c.dc = sNext;
+        const float wet = (float)std::pow (10.0, -3.0 * k / 20.0) * (2.35f * scale - 1.35f) * 0.453441f / scale * o;
+        const float gOut = (float)exactGain (module.frame.outputGain, pos, length);
+        return d + (m / 100.0f) * (gOut * wet - d);
+    }
+
+private:
+    void design (float warmthPercent)
+    {
+        // sqrt (10^(G / 20)) formed as the module forms it: coefficients one float rounding apart already differ
+        // by 1e-5 behind +24 dB of input gain, so only the approximated gains may differ here.
+        const double a = std::exp2 ((double)(2.8183829f * warmthPercent * 0.01f) * (3.321928094887362 / 40.0));
+        const double w0 = 2.0 * juce::MathConstants<double>::pi * 450.0 / rate, cw = std::cos (w0);
+        const double s = std::sqrt (a) * std::sin (w0) / 0.707, a0 = (a + 1.0) + (a - 1.0) * cw + s;
+        BiquadSection shelf;
+        shelf.b0 = (float)(a * ((a + 1.0) - (a - 1.0) * cw + s) / a0);
+        shelf.b1 = (float)(2.0 * a * ((a - 1.0) - (a + 1.0) * cw) / a0);
+        shelf.b2 = (float)(a * ((a + 1.0) - (a - 1.0) * cw - s) / a0);
+        shelf.a1 = (float)(-2.0 * ((a - 1.0) + (a + 1.0) * cw) / a0);
+        shelf.a2 = (float)(((a + 1.0) + (a - 1.0) * cw - s) / a0);
+        for (auto& c : channels)
+            c.shelf.copyCoefficients (shelf);
+    }
+
+    struct Channel
+    {
+        BiquadSection shelf;
+        std::array<float, 32> dry{};
+        int index = 0;
+        float dc = 0.0f;
+    };
+
+    const SaturationModule& module;
+    double rate;
+    SaturationShaper shaper;
+    std::array<Channel, 2> channels{};
+    float lastWarmth = -1.0f;
+};
+} // namespace
+
+TEST (SaturationModule, StaysWithinMinus100DecibelsOfTheExactComputation)
+{
+    EXPECT_LT ((worstDifferenceFromExact<SaturationModule, ExactSaturation>()), 1.0e-5f);
+}
+
+TEST (SaturationModule, ItsDelayIsReportedAndTheGlobalDryPathFollowsIt)
+{
+    // The slice is longer than the cycle, so the engine passes the input straight to its chain; the saturation
+    // at mix 0 returns it 32 samples late, the limiter at mix 0 adds its look-ahead.
+    struct Case
+    {
+        bool limiter;
+        int latency;
+    };
+    const auto input = steppedTones (2, 4096);
+    for (const auto& c : {Case{false, 32}, Case{true, 96 + 32}})
+        for (const float mix : {0.0f, 30.0f, 100.0f})
+        {
+            ProcessorHarness harness;
+            for (const auto& [id, value] : std::vector<std::pair<const char*, float>>{{"stutterSync", 0.0f},
+                                                                                      {"stutterTimeFree", 10000.0f},
+                                                                                      {"refreshSync", 0.0f},
+                                                                                      {"refreshTimeFree", 500.0f},
+                                                                                      {"saturationDrive", 60.0f},
+                                                                                      {"saturationMix", 0.0f}})
+                harness.set (id, value);
+            if (c.limiter)
+            {
+                harness.set ("limiterThreshold", -12.0f);
+                harness.set ("limiterMix", 0.0f);
+            }
+            harness.set ("mix", mix);
+            auto audio = input;
+            harness.render (audio);
+            ASSERT_EQ (harness.processor.getLatencySamples(), c.latency);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (audio.getSample (ch, i), i < c.latency ? 0.0f : input.getSample (ch, i - c.latency))
+                        << "limiter " << c.limiter << ", mix " << mix << ", sample " << i;
+
+            // Inactive, the saturation delays nothing.
+            harness.set ("saturationFollow", 2.0f);
+            harness.render (audio);
+            EXPECT_EQ (harness.processor.getLatencySamples(), c.latency - 32);
+        }
 }
