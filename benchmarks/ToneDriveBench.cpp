@@ -126,7 +126,7 @@ void juceWaveShaperAndFilters (benchmark::State& state)
                               StereoIir>
         chain;
     chain.get<0>().state = Coefficients::makeHighPass (rate, 160.0f, 1.2f);
-    chain.get<1>().functionToUse = [] (float x) { return static_cast<float> (DistortionModule::shape (x * 3.0)); };
+    chain.get<1>().functionToUse = [] (float x) { return DistortionModule::shape (x * 3.0f); };
     chain.get<2>().state = Coefficients::makeHighPass (rate, 5.0f, 0.7071f);
     chain.get<3>().state = Coefficients::makePeakFilter (rate, 1100.0f, 2.0f, 0.63f);
     chain.get<4>().state = Coefficients::makeLowPass (rate, 10400.0f, 0.5f);

@@ -114,11 +114,12 @@ void DistortionModule::updateTone (float toneValue) noexcept
     }
 }
 
-double DistortionModule::shape (double driven) noexcept
+float DistortionModule::shape (float driven) noexcept
 {
-    const double a2 = driven * driven;
-    const double a3 = a2 * driven;
-    return std::tan (0.1 * std::tanh (a3) + 0.5 * std::tanh (a2)) + std::atan (driven) - 0.01 * std::atan (a3 * a3);
+    // Beyond float's range the powers become infinite and the curve takes its limits: nothing turns into NaN.
+    const float a2 = driven * driven;
+    const float a3 = a2 * driven;
+    return std::tan (0.1f * std::tanh (a3) + 0.5f * std::tanh (a2)) + std::atan (driven) - 0.01f * std::atan (a3 * a3);
 }
 
 float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -140,7 +141,7 @@ float DistortionModule::processSample (float x, int channel, int stutterPos, int
     auto& f = filters[(size_t)channel];
     const float s = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
     const float h = f.highPass.processSample (s);
-    float y = static_cast<float> (shape (h * driveGain) * compensation);
+    float y = static_cast<float> (shape (static_cast<float> (h * driveGain)) * compensation);
     y = static_cast<float> (f.band.processSample (y));
 
     // Below a level that falls with the drive, the signal is pushed down further (cubic expansion).

@@ -22,8 +22,9 @@ public:
     /** Runs the module over the block in place, frame by frame. */
     void processBlock (const ChainBlock& block) noexcept;
 
-    /** The shaper's transfer curve for an already driven sample, before the output compensation. */
-    static double shape (double driven) noexcept;
+    /** The shaper's transfer curve for an already driven sample, before the output compensation. In float: its
+        rounding moves the module's output by far less than -100 dB, at about half the cost of double. */
+    static float shape (float driven) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
