@@ -536,7 +536,12 @@ template <typename Module> void expectInputPassedAtMixZeroAndInactive (const cha
 template <typename Module> void expectFiniteAtTheExtremes (const char* name)
 {
     const auto loud = steppedTones (2, 6000, 1.0f);
-    const juce::AudioBuffer<float> silent (2, 6000);
+    const auto silent = [] // a new buffer's contents are undefined
+    {
+        juce::AudioBuffer<float> buffer (2, 6000);
+        buffer.clear();
+        return buffer;
+    }();
     for (const double rate : {16000.0, 44100.0, 48000.0, 96000.0})
         for (int corner = 0; corner < 4; ++corner) // low/high of the first and of the last control
             for (const auto* input : {&loud, &silent})
