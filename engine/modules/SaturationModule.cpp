@@ -3,6 +3,7 @@
 void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    setShelfFrequency();
     shaper.initialise();
     reset();
 }
@@ -21,6 +22,14 @@ void SaturationModule::reset() noexcept
     updateWarmth (warmth.start());
 }
 
+void SaturationModule::setShelfFrequency() noexcept
+{
+    const double rate = sampleRate;
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * std::min (450.0, 0.45 * rate) / rate;
+    shelfCos = std::cos (w0);
+    shelfSin = std::sin (w0);
+}
+
 void SaturationModule::updateWarmth (float warmthValue) noexcept
 {
     if (std::abs (warmthValue - lastWarmth) < 0.001f)
@@ -28,13 +37,10 @@ void SaturationModule::updateWarmth (float warmthValue) noexcept
     lastWarmth = warmthValue;
     // Up to 10^0.45 dB (2.82 dB) of low shelf at 450 Hz, slope parameter 0.707.
     const float shelfDb = 2.8183829f * juce::jlimit (0.0f, 100.0f, warmthValue) * 0.01f;
-    // A = sqrt (10^(dB / 20)) = 2^(dB log2 (10) / 40), never below 1. In double: the shelf's low poles turn a
-    // float's rounding of A into coefficient errors that +24 dB of input gain makes audible at -100 dB.
+    // A = sqrt (10^(dB / 20)) = 2^(dB log2 (10) / 40), never below 1, in double like the rest of the design.
     const double a = std::exp2 (static_cast<double> (shelfDb) * (3.321928094887362 / 40.0));
-    const double rate = sampleRate;
-    const double w0 = 2.0 * juce::MathConstants<double>::pi * std::min (450.0, 0.45 * rate) / rate;
-    const double c = std::cos (w0);
-    const double s = std::sqrt (a) * std::sin (w0) / 0.707;
+    const double c = shelfCos;
+    const double s = std::sqrt (a) * shelfSin / 0.707;
     const double a0 = (a + 1.0) + (a - 1.0) * c + s;
     BiquadSection design;
     design.b0 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c + s) / a0);

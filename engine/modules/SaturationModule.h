@@ -46,7 +46,12 @@ private:
         int dryIndex = 0;
     };
 
+    // The shelf's frequency is fixed, so its cosine and sine change only with the rate.
+    void setShelfFrequency() noexcept;
+
     float sampleRate = 44100.0f;
+    double shelfCos = std::cos (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);
+    double shelfSin = std::sin (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);
     std::array<ChannelState, 2> channels{};
     float lastWarmth = -1.0f;
     SaturationShaper shaper;
