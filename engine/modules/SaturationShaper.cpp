@@ -18,13 +18,16 @@ constexpr std::array<float, 21> scaleByDrive{9.333333f,  7.9666667f, 6.8083334f,
                                              1.8083333f, 1.6333334f, 1.4916667f, 1.3666667f, 1.2666667f, 1.1833333f,
                                              1.1083333f, 1.0500001f, 1.0f};
 
-// The interpolator's phase on the input grid, with its 33rd tap, in one array.
-constexpr std::array<float, 33> interpolationR3Full = []
+// The four interpolation phases interleaved tap by tap (R3's 33rd tap last, the others' zero), so that one pass
+// over the input window computes the four sub-samples side by side. R2 mirrors R0 and R1 and R3 are symmetric,
+// so each phase reads the window oldest first.
+using PhaseTaps = std::array<float, 4>;
+constexpr std::array<PhaseTaps, 33> interleavedPhases = []
 {
-    std::array<float, 33> taps{};
+    std::array<PhaseTaps, 33> taps{};
     for (size_t k = 0; k < 32; ++k)
-        taps[k] = interpolationR3[k];
-    taps[32] = interpolationR3Last;
+        taps[k] = {interpolationR0[k], interpolationR1[k], interpolationR2[k], interpolationR3[k]};
+    taps[32] = {0.0f, 0.0f, 0.0f, interpolationR3Last};
     return taps;
 }();
 
@@ -84,12 +87,12 @@ float SaturationShaper::process (int channel, float sample, float scale) noexcep
     state.input[(size_t)state.inputPosition] = state.smoothed;
     state.input[(size_t)(state.inputPosition + inputSize)] = state.smoothed;
     state.inputPosition = (state.inputPosition + 1) & (inputSize - 1);
-    // The 33 newest inputs, oldest first; the phases are symmetric or each other's mirror, so each sub-sample is
-    // a plain dot product with this window.
+    // The 33 newest inputs, oldest first.
     const float* window = state.input.data() + state.inputPosition + inputSize - 33;
-    const std::array<float, 4> sub{dot<32> (window, interpolationR0.data()), dot<32> (window, interpolationR1.data()),
-                                   dot<32> (window, interpolationR2.data()),
-                                   dot<33> (window, interpolationR3Full.data())};
+    PhaseTaps sub{};
+    for (size_t j = 0; j < interleavedPhases.size(); ++j)
+        for (size_t q = 0; q < 4; ++q)
+            sub[q] += window[j] * interleavedPhases[j][q];
 
     const float g = 2.35f * scale - 1.35f;
     const float inputScale = 0.2969696f * inverseOf (g);
