@@ -57,7 +57,7 @@ void DistortionModule::updateDrive (float driveValue) noexcept
     // Up to +30 dB, compensated by half as many decibels down.
     const float dB = juce::jlimit (0.0f, 100.0f, driveValue) * 0.3f;
     driveGain = fastDecibelsToGain (dB);
-    compensation = fastDecibelsToGain (-0.5f * dB);
+    compensation = 1.0 / std::sqrt (driveGain);
 }
 
 void DistortionModule::updateTone (float toneValue) noexcept
