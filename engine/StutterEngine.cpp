@@ -65,7 +65,8 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     captureBuffer.clear();
 
     progressDelay.prepare (static_cast<int> (std::trunc (static_cast<double> (sampleRate) * displayDelaySeconds)));
-    alignment.prepare (numChannels, LimiterModule::lookAheadSamples (spec.sampleRate), juce::jmax (1, blockSize));
+    alignment.prepare (numChannels, LimiterModule::lookAheadSamples (spec.sampleRate) + SaturationModule::latencySamples,
+                       juce::jmax (1, blockSize));
     positions.resize (juce::jmax (1, blockSize));
     fadeLength = juce::jmax (1, static_cast<int> (std::trunc (spec.sampleRate * fadeSeconds)));
 
@@ -135,9 +136,13 @@ float StutterEngine::getRefreshProgress() const noexcept
 
 int StutterEngine::getLatencySamples() const noexcept
 {
-    // An Inactive follow mode leaves the limiter's block untouched, so it delays nothing either.
+    // An Inactive follow mode leaves a module's audio untouched, so it delays nothing either.
     const auto& limiter = modules.limiter;
-    return isModuleActive (FxModuleId::limiter) && !limiter.frame.follow.isInactive() ? limiter.getLatencySamples() : 0;
+    int latency =
+        isModuleActive (FxModuleId::limiter) && !limiter.frame.follow.isInactive() ? limiter.getLatencySamples() : 0;
+    if (isModuleActive (FxModuleId::saturation) && !modules.saturation.frame.follow.isInactive())
+        latency += SaturationModule::latencySamples;
+    return latency;
 }
 
 void StutterEngine::updateLatencyCompensation() noexcept { progressDelay.setDelay (getLatencySamples()); }

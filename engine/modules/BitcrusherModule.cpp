@@ -3,7 +3,63 @@
 void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    numChannels = static_cast<int> (spec.numChannels);
     reset();
 }
 
-void BitcrusherModule::reset() noexcept {}
+void BitcrusherModule::reset() noexcept
+{
+    for (auto& state : channels)
+        state = ChannelState{};
+}
+
+int BitcrusherModule::holdLength (float depth) noexcept
+{
+    const int length = static_cast<int> ((16.0f - depth) * 0.3f + 1.0f);
+    return length < 2 ? 1 : length;
+}
+
+int BitcrusherModule::nextRandom() noexcept
+{
+    randomState = randomState * 1103515245u + 12345u;
+    return static_cast<int> ((randomState / 65536u) % 32768u);
+}
+
+float BitcrusherModule::quantise (float xi, float depth) noexcept
+{
+    if (depth >= 16.0f)
+        return xi;
+    // The depth repeats across a frame's channels and while it is held: the power is computed on a change only.
+    if (depth != lastBits)
+    {
+        lastBits = depth;
+        step = 2.0f / std::exp2 (depth);
+    }
+    const float dither = (static_cast<float> (nextRandom()) / 32767.0f - 0.5f) * step * 0.5f;
+    return juce::jlimit (-1.0f, 1.0f, std::round ((xi + dither) / step) * step);
+}
+
+float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    if (frame.follow.isInactive())
+        return x;
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    int pos = 0, length = 0;
+    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
+    const float xi = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+    const float m = frame.mix.sweep (t);
+    if (std::abs (m) < 0.001f)
+        return outputStartGain (frame.outputGain.start()) * xi;
+
+    const float depth = bits.sweep (t);
+    auto& state = channels[channel > 0 ? 1 : 0];
+    if (state.counter % holdLength (depth) == 0)
+        state.held = quantise (xi, depth);
+    state.counter = (state.counter + 1) % counterPeriod;
+
+    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+    return gOut * (xi + m / 100.0f * (state.held - xi));
+}
+
+void BitcrusherModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

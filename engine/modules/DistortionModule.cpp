@@ -1,9 +1,160 @@
 #include "DistortionModule.h"
 
+namespace
+{
+// The band filter's coefficients at four rates; a host rate takes the nearest row.
+struct BandRow
+{
+    double rate, b0, a1, a2;
+};
+constexpr std::array<BandRow, 4> bandRows{{
+    {44100.0, 0.9969495281953, -0.004617248004686, -0.9938990563906},
+    {48000.0, 0.9967253989774, -0.00519583131881, -0.9934507979548},
+    {88200.0, 0.9942972108453, -0.01068967658421, -0.9885944216906},
+    {96000.0, 0.9938164626938, -0.0117107555642, -0.9876329253876},
+}};
+
+// Filter frequencies stay below 0.45 of the rate, where the designs below are still stable.
+double limitFrequency (double frequency, double rate) noexcept { return std::min (frequency, 0.45 * rate); }
+} // namespace
+
 void DistortionModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    const BandRow* nearest = &bandRows[0];
+    for (const auto& row : bandRows)
+        if (std::abs (row.rate - spec.sampleRate) < std::abs (nearest->rate - spec.sampleRate))
+            nearest = &row;
+    for (auto& channel : filters)
+    {
+        channel.band.b0 = nearest->b0;
+        channel.band.a1 = nearest->a1;
+        channel.band.a2 = nearest->a2;
+    }
+    lastDrive = -1.0f;
+    updateDrive (drive.start());
     reset();
 }
 
-void DistortionModule::reset() noexcept {}
+void DistortionModule::reset() noexcept
+{
+    for (auto& channel : filters)
+    {
+        channel.highPass.reset();
+        channel.band.z1 = channel.band.z2 = 0.0;
+        channel.bell.reset();
+        channel.lowPass.reset();
+    }
+    lastTone = -1.0f;
+    updateTone (tone.start());
+}
+
+void DistortionModule::updateDrive (float driveValue) noexcept
+{
+    if (std::abs (driveValue - lastDrive) < 0.001f)
+        return;
+    lastDrive = driveValue;
+    // Up to +30 dB, compensated by half as many decibels down.
+    const float dB = juce::jlimit (0.0f, 100.0f, driveValue) * 0.3f;
+    driveGain = fastDecibelsToGain (dB);
+    compensation = 1.0 / std::sqrt (driveGain);
+}
+
+void DistortionModule::updateTone (float toneValue) noexcept
+{
+    if (std::abs (toneValue - lastTone) < 0.001f)
+        return;
+    lastTone = toneValue;
+    const double a = juce::jlimit (0.0f, 100.0f, toneValue) * 0.01;
+    const double rate = sampleRate;
+    const double pi = juce::MathConstants<double>::pi;
+
+    BiquadSection highPass;
+    {
+        const double k = std::tan (pi * limitFrequency (80.0 + 400.0 * a, rate) / rate);
+        const double n = 1.0 / (1.0 + k / 1.2 + k * k);
+        highPass.b0 = static_cast<float> (n);
+        highPass.b1 = static_cast<float> (-2.0 * n);
+        highPass.b2 = static_cast<float> (n);
+        highPass.a1 = static_cast<float> (2.0 * n * (k * k - 1.0));
+        highPass.a2 = static_cast<float> ((1.0 - k / 1.2 + k * k) * n);
+    }
+
+    BiquadSection bell;
+    {
+        const double gainDb = (a - 0.5) * 12.0;
+        // sqrt (10^(gain / 20)) as 10^(gain / 40); the gain lies within +-6 dB, far above the 1e-15 floor.
+        const double bigA = fastDecibelsToGain (static_cast<float> (gainDb * 0.5));
+        const double w = 2.0 * pi * limitFrequency (std::max (3000.0 * a + 500.0, 2.0), rate) / rate;
+        const double alpha = std::sin (w) * 0.25;
+        const double n = 1.0 / (1.0 + alpha / bigA);
+        bell.b0 = static_cast<float> ((1.0 + alpha * bigA) * n);
+        bell.b1 = static_cast<float> (-2.0 * std::cos (w) * n);
+        bell.b2 = static_cast<float> ((1.0 - alpha * bigA) * n);
+        bell.a1 = bell.b1;
+        bell.a2 = static_cast<float> ((1.0 - alpha / bigA) * n);
+    }
+
+    BiquadSection lowPass;
+    {
+        const double d = 1.0 / std::tan (pi * limitFrequency (12000.0 - 8000.0 * a, rate) / rate);
+        const double n = 1.0 / (1.0 + 2.0 * d + d * d);
+        lowPass.b0 = static_cast<float> (n);
+        lowPass.b1 = static_cast<float> (2.0 * n);
+        lowPass.b2 = static_cast<float> (n);
+        lowPass.a1 = static_cast<float> (2.0 * n * (1.0 - d * d));
+        lowPass.a2 = static_cast<float> ((1.0 - 2.0 * d + d * d) * n);
+    }
+
+    for (auto& channel : filters)
+    {
+        channel.highPass.copyCoefficients (highPass);
+        channel.bell.copyCoefficients (bell);
+        channel.lowPass.copyCoefficients (lowPass);
+    }
+}
+
+float DistortionModule::shape (float driven) noexcept
+{
+    // Beyond float's range the powers become infinite and the curve takes its limits: nothing turns into NaN.
+    const float a2 = driven * driven;
+    const float a3 = a2 * driven;
+    return std::tan (0.1f * std::tanh (a3) + 0.5f * std::tanh (a2)) + std::atan (driven) - 0.01f * std::atan (a3 * a3);
+}
+
+float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    if (frame.follow.isInactive() || channel < 0 || channel > 1)
+        return x;
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const float m = frame.mix.sweep (t);
+    if (std::abs (m) < 0.001f)
+        return x;
+
+    const float driveValue = drive.sweep (t);
+    updateDrive (driveValue);
+    updateTone (tone.sweep (t));
+
+    int pos = 0, length = 0;
+    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
+    auto& f = filters[(size_t)channel];
+    const float s = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+    const float h = f.highPass.processSample (s);
+    float y = static_cast<float> (shape (static_cast<float> (h * driveGain)) * compensation);
+    y = static_cast<float> (f.band.processSample (y));
+
+    // Below a level that falls with the drive, the signal is pushed down further (cubic expansion).
+    const float knee = 0.01f - juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f * 0.008f;
+    if (std::abs (y) <= knee)
+    {
+        const float r = std::abs (y) / knee;
+        y *= r * r * r;
+    }
+    y = f.lowPass.processSample (f.bell.processSample (y));
+
+    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+    return x + m / 100.0f * (gOut * y - x);
+}
+
+void DistortionModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

@@ -1,24 +1,30 @@
 #pragma once
 
+#include "BiquadSection.h"
 #include "ChainBlock.h"
+#include "DecibelRamp.h"
 #include "FxModuleFrame.h"
 
-/** Distortion with a tone control. */
+#include <array>
+
+/** A tone-dependent high-pass, up to +30 dB of drive into a smooth trigonometric shaper, a filter that blocks DC
+    and the Nyquist frequency, a low-level expander, then a tone-dependent bell and low-pass. Channels 0 and 1. */
 class DistortionModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, picks the band filter for it, sets the drive, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears every filter and designs the tone filters for the tone's start value. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channels above 1 pass through. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
+
+    /** The shaper's transfer curve for an already driven sample, before the output compensation. In float: its
+        rounding moves the module's output by far less than -100 dB, at about half the cost of double. */
+    static float shape (float driven) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -28,5 +34,38 @@ public:
     SweptControl tone{50.0f, 0.0f, 100.0f};
 
 private:
+    // Second-order band filter in double with b1 = 0 and b2 = -b0: blocks DC and the Nyquist frequency.
+    struct BandFilter
+    {
+        double b0 = 1.0, a1 = 0.0, a2 = 0.0;
+        double z1 = 0.0, z2 = 0.0;
+
+        double processSample (double x) noexcept
+        {
+            const double out = b0 * x + z1;
+            z1 = -a1 * out + z2;
+            z2 = -b0 * x - a2 * out;
+            return out;
+        }
+    };
+
+    struct ChannelFilters
+    {
+        BiquadSection highPass;
+        BandFilter band;
+        BiquadSection bell;
+        BiquadSection lowPass;
+    };
+
+    void updateDrive (float driveValue) noexcept;
+    void updateTone (float toneValue) noexcept;
+
     float sampleRate = 44100.0f;
+    std::array<ChannelFilters, 2> filters{};
+    float lastTone = -1.0f;
+    float lastDrive = -1.0f;
+    double driveGain = 1.0;
+    double compensation = 1.0;
+    DecibelRamp inputGain;
+    DecibelRamp outputGain;
 };

@@ -2,8 +2,49 @@
 
 void LofiModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    if (spec.numChannels == 0 || spec.maximumBlockSize == 0)
+        return;
     sampleRate = static_cast<float> (spec.sampleRate);
-    reset();
+    numChannels = juce::jmin (2, static_cast<int> (spec.numChannels));
 }
 
 void LofiModule::reset() noexcept {}
+
+float LofiModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                 int refreshLength) noexcept
+{
+    if (frame.follow.isInactive() || channel < 0 || channel >= numChannels || !(sampleRate > 0.0f))
+        return x;
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const float m = frame.mix.sweep (t);
+    if (std::abs (m) < 0.001f)
+        return x;
+
+    int pos = 0, length = 0;
+    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
+    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+    const float gIn = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+    const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (t)) / 100.0f);
+    float v = gIn * x;
+
+    // A new sample every trunc (1 / keep) + 1 samples: the countdown runs down to 0, then the next one is taken.
+    if (keep < 0.99f)
+    {
+        auto& state = channels[(size_t)channel];
+        if (state.countdown > 0)
+        {
+            --state.countdown;
+        }
+        else
+        {
+            state.held = v;
+            state.countdown = juce::jmax (1, static_cast<int> (1.0f / keep));
+        }
+        v = state.held;
+    }
+
+    const float mm = juce::jlimit (0.0f, 1.0f, m / 100.0f);
+    return ((1.0f - mm) * x + mm * v) * gOut;
+}
+
+void LofiModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

@@ -1,24 +1,24 @@
 #pragma once
 
 #include "ChainBlock.h"
+#include "DecibelRamp.h"
 #include "FxModuleFrame.h"
 
-/** Lo-fi degradation. */
+#include <array>
+
+/** Rate reduction by sample-and-hold: the more degrade, the longer each sample is held. */
 class LofiModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate and the channel count (at most 2); a spec without channels or block size changes nothing. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Keeps the held samples and countdowns: they run on from construction. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channels beyond the prepared count pass through. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -26,5 +26,15 @@ public:
     SweptControl degrade{0.0f, 0.0f, 100.0f};
 
 private:
+    struct ChannelState
+    {
+        float held = 0.0f;
+        int countdown = 0;
+    };
+
     float sampleRate = 44100.0f;
+    int numChannels = 0;
+    std::array<ChannelState, 2> channels{};
+    DecibelRamp inputGain;
+    DecibelRamp outputGain;
 };

@@ -3,7 +3,95 @@
 void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    setShelfFrequency();
+    shaper.initialise();
     reset();
 }
 
-void SaturationModule::reset() noexcept {}
+void SaturationModule::reset() noexcept
+{
+    for (auto& channel : channels)
+    {
+        channel.shelf.reset();
+        channel.dcBlocker = 0.0f;
+        channel.dry.fill (0.0f);
+        channel.dryIndex = 0;
+    }
+    shaper.initialise();
+    lastWarmth = -1.0f;
+    updateWarmth (warmth.start());
+}
+
+void SaturationModule::setShelfFrequency() noexcept
+{
+    const double rate = sampleRate;
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * std::min (450.0, 0.45 * rate) / rate;
+    shelfCos = std::cos (w0);
+    shelfSin = std::sin (w0);
+}
+
+void SaturationModule::updateWarmth (float warmthValue) noexcept
+{
+    if (std::abs (warmthValue - lastWarmth) < 0.001f)
+        return;
+    lastWarmth = warmthValue;
+    // Up to 10^0.45 dB (2.82 dB) of low shelf at 450 Hz, slope parameter 0.707.
+    const float shelfDb = 2.8183829f * juce::jlimit (0.0f, 100.0f, warmthValue) * 0.01f;
+    // A = sqrt (10^(dB / 20)) = 2^(dB log2 (10) / 40), never below 1, in double like the rest of the design.
+    const double a = std::exp2 (static_cast<double> (shelfDb) * (3.321928094887362 / 40.0));
+    const double c = shelfCos;
+    const double s = std::sqrt (a) * shelfSin / 0.707;
+    const double a0 = (a + 1.0) + (a - 1.0) * c + s;
+    BiquadSection design;
+    design.b0 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c + s) / a0);
+    design.b1 = static_cast<float> (2.0 * a * ((a - 1.0) - (a + 1.0) * c) / a0);
+    design.b2 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c - s) / a0);
+    design.a1 = static_cast<float> (-2.0 * ((a - 1.0) + (a + 1.0) * c) / a0);
+    design.a2 = static_cast<float> (((a + 1.0) + (a - 1.0) * c - s) / a0);
+    for (auto& channel : channels)
+        channel.shelf.copyCoefficients (design);
+}
+
+float SaturationModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    if (frame.follow.isInactive() || channel < 0 || channel > 1)
+        return x;
+    auto& state = channels[(size_t)channel];
+    // The dry signal runs through the same delay as the shaper, mix or no mix.
+    const float d = state.dry[(size_t)state.dryIndex];
+    state.dry[(size_t)state.dryIndex] = x;
+    state.dryIndex = (state.dryIndex + 1) % latencySamples;
+
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const float m = frame.mix.sweep (t);
+    if (std::abs (m) < 0.001f)
+        return d;
+
+    const float driveValue = drive.sweep (t);
+    const float warmthValue = warmth.sweep (t);
+    updateWarmth (warmthValue);
+    int pos = 0, length = 0;
+    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
+    const float xi = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+    const float y1 = state.shelf.processSample (xi);
+
+    const float driveShare = juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f;
+    const float k = juce::jlimit (0.0f, 100.0f, warmthValue) * 0.01f;
+    const float scale = SaturationShaper::driveScale (driveShare);
+    shaper.drive = driveShare;
+    const float y2 = shaper.process (channel, y1, scale);
+
+    // One-pole DC blocker: pole 0.999018729, gain 0.999509335, whatever the rate.
+    const float s = state.dcBlocker;
+    const float sNext = y2 + 0.999018729f * s;
+    const float o = 0.000980784534f * sNext - 0.999509335f * (s - 0.999018729f * sNext);
+    state.dcBlocker = sNext;
+
+    const float compensation = (2.35f * scale - 1.35f) * 0.453441f / scale;
+    const float wet = warmthTrim (-3.0f * k) * compensation * o;
+    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+    return d + (m / 100.0f) * (gOut * wet - d);
+}
+
+void SaturationModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

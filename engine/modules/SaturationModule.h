@@ -1,24 +1,34 @@
 #pragma once
 
+#include "BiquadSection.h"
+#include "CachedDecibelGain.h"
 #include "ChainBlock.h"
+#include "DecibelRamp.h"
 #include "FxModuleFrame.h"
+#include "SaturationShaper.h"
 
-/** Warm saturation. */
+#include <array>
+
+/** Asymmetric tube-style saturation: a warmth low shelf, the oversampled table shaper and a DC blocker, gain
+    compensated by drive and warmth. Everything it returns, dry included, is late by latencySamples. */
 class SaturationModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears the shelves, the shaper, the DC blockers and the dry delay; designs the shelf for the start warmth. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channels other than 0 and 1 pass through undelayed. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
+
+    /** Redesigns both warmth shelves when the warmth has moved by 0.001 or more. */
+    void updateWarmth (float warmthValue) noexcept;
+
+    /** Samples by which the module delays its output (the shaper's filters), whether wet or dry. */
+    static constexpr int latencySamples = SaturationShaper::latencySamples;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -28,5 +38,24 @@ public:
     SweptControl warmth{50.0f, 0.0f, 100.0f};
 
 private:
+    struct ChannelState
+    {
+        BiquadSection shelf;
+        float dcBlocker = 0.0f;
+        std::array<float, latencySamples> dry{};
+        int dryIndex = 0;
+    };
+
+    // The shelf's frequency is fixed, so its cosine and sine change only with the rate.
+    void setShelfFrequency() noexcept;
+
     float sampleRate = 44100.0f;
+    double shelfCos = std::cos (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);
+    double shelfSin = std::sin (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);
+    std::array<ChannelState, 2> channels{};
+    float lastWarmth = -1.0f;
+    SaturationShaper shaper;
+    DecibelRamp inputGain;
+    DecibelRamp outputGain;
+    CachedDecibelGain warmthTrim;
 };

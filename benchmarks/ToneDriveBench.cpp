@@ -1,0 +1,189 @@
+#include "BitcrusherModule.h"
+#include "ChainBlock.h"
+#include "DistortionModule.h"
+#include "LofiModule.h"
+#include "SaturationModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+// The bit-depth, rate-reduction, distortion and saturation modules over 48 kHz stereo blocks of 512 samples, each with
+// its nearest JUCE kernel where one exists. With argument 1 every control sweeps over a one-beat cycle.
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockLength = 512;
+constexpr int cycle = 24000;
+const juce::dsp::ProcessSpec stereo{rate, (juce::uint32)blockLength, 2};
+
+// A loud and a quiet stretch of two tones, so shapers and expanders see both.
+const juce::AudioBuffer<float>& source()
+{
+    static const juce::AudioBuffer<float> audio = []
+    {
+        juce::AudioBuffer<float> buffer (2, cycle);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < cycle; ++i)
+            {
+                const float level = (i / 3000) % 2 == 0 ? 0.8f : 0.005f;
+                buffer.setSample (
+                    c, i, level * (std::sin (0.0576f * (float)i + (float)c) + 0.2f * std::sin (0.61f * (float)i)));
+            }
+        return buffer;
+    }();
+    return audio;
+}
+
+// Calls process (buffer, firstPosition) on consecutive blocks of the source and reports the real-time factor.
+template <typename Process> void timeBlocks (benchmark::State& state, Process&& process)
+{
+    juce::AudioBuffer<float> buffer (2, blockLength);
+    int start = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source(), c, start, blockLength);
+        process (buffer, start);
+        benchmark::DoNotOptimize (buffer.getReadPointer (1));
+        start = (start + blockLength) % (cycle - blockLength);
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter (blockLength / rate * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Sets a module's frame and one control pair: swept from `from` to `to` over the cycle, or held at `from`.
+template <typename Module> void sweepModule (Module& module, SweptControl& control, float from, float to, bool swept)
+{
+    module.frame.follow.set (1.0f);
+    module.frame.mix.setStart (100.0f);
+    module.frame.mix.setEnd (swept ? 80.0f : 100.0f);
+    module.frame.inputGain.setEnd (swept ? 4.0f : 0.0f);
+    module.frame.outputGain.setEnd (swept ? -4.0f : 0.0f);
+    control.setStart (from);
+    control.setEnd (swept ? to : from);
+}
+
+// Runs the module's processBlock as the chain driver does.
+template <typename Module> void timeModule (benchmark::State& state, Module& module)
+{
+    module.prepare (stereo);
+    std::array<int, blockLength> position{}, length{};
+    length.fill (cycle);
+    timeBlocks (state,
+                [&] (juce::AudioBuffer<float>& buffer, int start)
+                {
+                    for (int i = 0; i < blockLength; ++i)
+                        position[(size_t)i] = start + i;
+                    ChainBlock block;
+                    block.channels = buffer.getArrayOfWritePointers();
+                    block.numChannels = 2;
+                    block.numSamples = blockLength;
+                    block.stutterPos = block.refreshPos = position.data();
+                    block.stutterLength = block.refreshLength = length.data();
+                    module.processBlock (block);
+                });
+}
+
+void bitcrusherModule (benchmark::State& state)
+{
+    BitcrusherModule crusher;
+    sweepModule (crusher, crusher.bits, 12.0f, 3.0f, state.range (0) != 0);
+    timeModule (state, crusher);
+}
+
+void lofiModule (benchmark::State& state)
+{
+    LofiModule lofi;
+    sweepModule (lofi, lofi.degrade, 20.0f, 90.0f, state.range (0) != 0);
+    timeModule (state, lofi);
+}
+
+// A drive module: drive swept from 20 to 90 %, its tone or warmth control from 30 to 80 %.
+template <typename Module> void timeDriveModule (benchmark::State& state, Module& module, SweptControl& colour)
+{
+    const bool swept = state.range (0) != 0;
+    sweepModule (module, module.drive, 20.0f, 90.0f, swept);
+    colour.setStart (30.0f);
+    colour.setEnd (swept ? 80.0f : 30.0f);
+    timeModule (state, module);
+}
+
+void distortionModule (benchmark::State& state)
+{
+    DistortionModule distortion;
+    timeDriveModule (state, distortion, distortion.tone);
+}
+
+using StereoIir = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+// The distortion's work in JUCE kernels without oversampling: a high-pass, the same curve in a WaveShaper, a
+// DC blocker, a bell and a low-pass, with fixed settings (JUCE's filters are not swept here).
+void juceWaveShaperAndFilters (benchmark::State& state)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    juce::dsp::ProcessorChain<StereoIir, juce::dsp::WaveShaper<float, float (*) (float)>, StereoIir, StereoIir,
+                              StereoIir>
+        chain;
+    chain.get<0>().state = Coefficients::makeHighPass (rate, 160.0f, 1.2f);
+    chain.get<1>().functionToUse = [] (float x) { return DistortionModule::shape (x * 3.0f); };
+    chain.get<2>().state = Coefficients::makeHighPass (rate, 5.0f, 0.7071f);
+    chain.get<3>().state = Coefficients::makePeakFilter (rate, 1100.0f, 2.0f, 0.63f);
+    chain.get<4>().state = Coefficients::makeLowPass (rate, 10400.0f, 0.5f);
+    chain.prepare (stereo);
+    timeBlocks (state,
+                [&] (juce::AudioBuffer<float>& buffer, int)
+                {
+                    juce::dsp::AudioBlock<float> block (buffer);
+                    chain.process (juce::dsp::ProcessContextReplacing<float> (block));
+                });
+}
+
+void saturationModule (benchmark::State& state)
+{
+    SaturationModule saturation;
+    timeDriveModule (state, saturation, saturation.warmth);
+}
+
+// The saturation's nearest JUCE kernel: four-times oversampling (two half-band stages, argument 0 polyphase IIR,
+// 1 equiripple FIR) around a WaveShaper with JUCE's fast tanh.
+void juceOversampledWaveShaper (benchmark::State& state)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    Oversampling oversampling (2, 2,
+                               state.range (0) != 0 ? Oversampling::filterHalfBandFIREquiripple
+                                                    : Oversampling::filterHalfBandPolyphaseIIR);
+    oversampling.initProcessing (blockLength);
+    juce::dsp::WaveShaper<float, float (*) (float)> shaper{
+        [] (float x) { return juce::dsp::FastMathApproximations::tanh (2.0f * x); }};
+    timeBlocks (state,
+                [&] (juce::AudioBuffer<float>& buffer, int)
+                {
+                    juce::dsp::AudioBlock<float> block (buffer);
+                    auto up = oversampling.processSamplesUp (block);
+                    shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
+                    oversampling.processSamplesDown (block);
+                });
+}
+
+// The bare stock shaper: tanh in a WaveShaper, nothing else.
+void juceTanhWaveShaper (benchmark::State& state)
+{
+    juce::dsp::WaveShaper<float, float (*) (float)> shaper{[] (float x) { return std::tanh (x); }};
+    shaper.prepare (stereo);
+    timeBlocks (state,
+                [&] (juce::AudioBuffer<float>& buffer, int)
+                {
+                    juce::dsp::AudioBlock<float> block (buffer);
+                    shaper.process (juce::dsp::ProcessContextReplacing<float> (block));
+                });
+}
+} // namespace
+
+BENCHMARK (bitcrusherModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (lofiModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (distortionModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (juceWaveShaperAndFilters);
+BENCHMARK (saturationModule)->ArgName ("sweeping")->Arg (0)->Arg (1);
+BENCHMARK (juceOversampledWaveShaper)->ArgName ("fir")->Arg (0)->Arg (1);
+BENCHMARK (juceTanhWaveShaper);

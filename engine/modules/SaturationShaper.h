@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+
+/**
+    The saturation's core, one sample of one channel (0 or 1) at a time: a drive-dependent one-pole smoothing
+    filter, four-times oversampling by a polyphase low-pass, an asymmetric table curve on every sub-sample, and
+    decimation by a 129-tap low-pass. The two filters together delay the signal by latencySamples.
+*/
+class SaturationShaper
+{
+public:
+    /** Clears every history and filter state. */
+    void initialise() noexcept;
+
+    /** Runs one input sample of `channel` through the shaper at the drive scale `scale` (driveScale (drive)). */
+    float process (int channel, float sample, float scale) noexcept;
+
+    /** The drive scale L for the drive 0..1: 9.33 at 0, down to 1 at full drive. */
+    static float driveScale (float driveShare) noexcept;
+
+    /** Drive 0..1, written before each call. */
+    float drive = 0.0f;
+
+    /** Input samples by which the output lags. */
+    static constexpr int latencySamples = 32;
+
+private:
+    // Each history is written twice, `size` apart, so that its newest values always lie in one run of memory.
+    static constexpr int inputSize = 64;
+    static constexpr int oversampledSize = 256;
+
+    struct ChannelState
+    {
+        std::array<float, 2 * inputSize> input{};
+        std::array<float, 2 * oversampledSize> oversampled{};
+        int inputPosition = 0;
+        int oversampledPosition = 0;
+        float smoothed = 0.0f;
+    };
+
+    std::array<ChannelState, 2> channels{};
+};
