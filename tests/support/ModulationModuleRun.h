@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AllocationGuard.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "ModuleControls.h"
@@ -34,9 +35,11 @@ inline StereoSignal moduleTestSignal (int frames, float amplitude)
 }
 
 /** Runs `module.processBlock` over `input` in blocks of `blockSize` as the chain driver does, the slice and the
-    cycle both `cycleLength` long and restarting at frame 0. Mono when `input.right` is empty. */
+    cycle both `cycleLength` long and restarting at frame 0. Mono when `input.right` is empty. With `heapOrLocks`,
+    adds the allocations, frees and locks that processBlock made. */
 template <typename Module>
-StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int blockSize, int cycleLength = 1 << 20)
+StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int blockSize, int cycleLength = 1 << 20,
+                                std::size_t* heapOrLocks = nullptr)
 {
     StereoSignal out = input;
     const int frames = (int)input.left.size();
@@ -53,7 +56,10 @@ StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int b
         block.numSamples = std::min (blockSize, frames - start);
         block.stutterPos = block.refreshPos = positions.data() + start;
         block.stutterLength = block.refreshLength = lengths.data() + start;
+        AllocationGuard guard;
         module.processBlock (block);
+        if (heapOrLocks != nullptr)
+            *heapOrLocks += guard.allocations() + guard.deallocations() + guard.locks();
     }
     return out;
 }
@@ -76,7 +82,8 @@ inline void sweepFrameControls (FxModuleFrame& frame, float followMode)
 
 /** The rules every module keeps, for a module type set up by `configure (module, sampleRate)` (which sets its
     own controls, then prepares): mix 0 passes the input bit for bit, the Inactive mode bit-identically whatever the
-    gains, the output does not depend on how the stream is split into blocks, and no control at either end of its
+    gains, the output does not depend on how the stream is split into blocks (nor does processBlock allocate or
+    lock), and no control at either end of its
     range, with +24 dB gains, gives NaN or inf for loud or silent input at 16, 44.1, 48 or 96 kHz. */
 template <typename Module>
 void expectModuleFrameRules (const std::function<void (Module&, double)>& configure,
@@ -103,12 +110,14 @@ void expectModuleFrameRules (const std::function<void (Module&, double)>& config
     }
     {
         std::vector<StereoSignal> outputs;
+        std::size_t heapOrLocks = 0;
         for (const int blockSize : {6000, 1, 7, 64, 512})
         {
             Module module;
             configure (module, 48000.0);
-            outputs.push_back (runModuleInBlocks (module, input, blockSize, 2500));
+            outputs.push_back (runModuleInBlocks (module, input, blockSize, 2500, &heapOrLocks));
         }
+        EXPECT_EQ (heapOrLocks, 0u) << "processBlock allocated, freed or locked";
         for (size_t k = 1; k < outputs.size(); ++k)
             EXPECT_TRUE (outputs[k].left == outputs[0].left && outputs[k].right == outputs[0].right) << "split " << k;
     }
