@@ -3,7 +3,58 @@
 void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    period = 1.0 / juce::jlimit (0.05, 50.0, static_cast<double> (speed.start()));
+    offLevel = 1.0 - juce::jlimit (0.0, 1.0, static_cast<double> (depth.start()) * 0.01);
     reset();
 }
 
-void TremoloModule::reset() noexcept {}
+void TremoloModule::reset() noexcept
+{
+    target = 1.0;
+    phase = 0.0;
+    coefficient = 0.0;
+    coefficientPeriod = -1.0;
+    smoothed = {0.004, 0.004};
+    gains.reset();
+}
+
+void TremoloModule::advanceGate (float speedHz, float depthPercent) noexcept
+{
+    period = 1.0 / juce::jlimit (0.05, 50.0, static_cast<double> (speedHz));
+    offLevel = 1.0 - juce::jlimit (0.0, 1.0, static_cast<double> (depthPercent) / 100.0);
+    phase += 1.0 / rate;
+    while (phase >= period)
+        phase -= period;
+    target = phase < period - std::min (period * 0.5, 0.1) ? 1.0 : offLevel;
+    // The smoothing time depends on the period alone: a held speed costs no exp.
+    if (period != coefficientPeriod)
+    {
+        coefficientPeriod = period;
+        coefficient =
+            std::exp (-juce::MathConstants<double>::twoPi / (std::min (period * 500.0, 250.001) * 0.001 * rate));
+    }
+}
+
+float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    if (frame.follow.isInactive())
+        return x;
+
+    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    if (std::abs (m) < 0.001f)
+        return gOut * xi;
+
+    if (channel <= 0)
+        advanceGate (speed.sweep (t), depth.sweep (t));
+
+    const auto k = static_cast<size_t> (juce::jlimit (0, 1, channel));
+    double g = (1.0 - coefficient) * target + coefficient * smoothed[k];
+    if (std::abs (g) < std::numeric_limits<double>::min())
+        g = 0.0;
+    smoothed[k] = g;
+    return gOut * (xi + m / 100.0f * (static_cast<float> (g) * xi - xi));
+}
+
+void TremoloModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

@@ -2,23 +2,24 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
 
-/** Amplitude tremolo. */
+#include <array>
+
+/** Amplitude chopper: a rectangular on/off gate at the tremolo speed whose "off" part lasts half a period (at most
+    100 ms) at a level of 1 - depth, smoothed by a one-pole whose time scales with the period. */
 class TremoloModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, the start period and off level, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Restarts the gate at its "on" target with the smoothed gains near 0, so the wet part fades in. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channel 0 (or a negative index) advances the gate. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -28,5 +29,17 @@ public:
     SweptControl depth{50.0f, 0.0f, 100.0f};
 
 private:
+    // Advances the gate by one sample with the swept speed and depth.
+    void advanceGate (float speedHz, float depthPercent) noexcept;
+
     float sampleRate = 44100.0f;
+    double rate = 44100.0;
+    double period = 0.25;
+    double offLevel = 0.5;
+    double phase = 0.0;
+    double target = 1.0;
+    double coefficient = 0.0;
+    double coefficientPeriod = -1.0; // period the coefficient was computed for
+    std::array<double, 2> smoothed{0.004, 0.004};
+    RampedFrameGains gains;
 };

@@ -2,23 +2,22 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
 
-/** Pitch vibrato. */
+/** Pitch vibrato: a delay of up to 50 ms swept by a sine, read with linear interpolation from a circular buffer of
+    one second plus one block per channel. The output gain acts on the wet signal only. */
 class VibratoModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, sizes the two channel buffers, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Empties the buffers and restarts the oscillator. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channel 0 advances the oscillator and the write index. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -29,4 +28,10 @@ public:
 
 private:
     float sampleRate = 44100.0f;
+    // Always two channels, sized in prepare: the audio thread never resizes it.
+    juce::AudioBuffer<float> buffer;
+    int writeIndex = 0;
+    int bufferLength = 0;
+    float phase = 0.0f;
+    RampedFrameGains gains;
 };

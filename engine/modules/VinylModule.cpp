@@ -1,9 +1,130 @@
 #include "VinylModule.h"
 
+#include "SegmentFades.h"
+
 void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    if (spec.maximumBlockSize == 0 || spec.numChannels == 0)
+        return;
     sampleRate = static_cast<float> (spec.sampleRate);
+    numChannels = static_cast<int> (spec.numChannels);
+    fadeLength = static_cast<int> (spec.sampleRate * 0.01);
+    if (fadeLength < 2)
+        fadeLength = 1;
+    for (auto& generator : rumble)
+        generator.clear();
+    decay = static_cast<float> (std::exp (-1.0 / (spec.sampleRate * 0.008)));
+
+    // JUCE's low-pass design, its cutoff kept below the Nyquist frequency at low rates.
+    const double cutoff = std::min (8000.0, spec.sampleRate * maximumCutoffRatio);
+    const auto design = juce::dsp::IIR::Coefficients<float>::makeLowPass (spec.sampleRate, cutoff, 0.707f);
+    const float* c = design->getRawCoefficients();
+    for (auto& filter : hiss)
+    {
+        filter.b0 = c[0];
+        filter.b1 = c[1];
+        filter.b2 = c[2];
+        filter.a1 = c[3];
+        filter.a2 = c[4];
+    }
     reset();
 }
 
-void VinylModule::reset() noexcept {}
+void VinylModule::reset() noexcept
+{
+    holding = false;
+    crackleEnvelope = {0.0f, 0.0f};
+    clickEnvelope = {0.0f, 0.0f};
+    held = {0.0f, 0.0f};
+    for (auto& filter : hiss)
+        filter.reset();
+    gains.reset();
+}
+
+void VinylModule::makeNoise (float a, float& left, float& right) noexcept
+{
+    const float base = 0.5f + 11.5f * a;
+    for (auto& generator : rumble)
+        generator.rate = juce::jlimit (0.0f, 1.0f, (2.0f * random.nextFloat() + base) / sampleRate);
+    std::array<float, 2> rumbleOut{};
+    for (size_t k = 0; k < 2; ++k)
+        rumbleOut[k] = rumble[k].next (2.0f * unitDraw() - 1.0f);
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        crackleEnvelope[k] = std::abs (rumbleOut[k] - lastRumble[k]) > 0.1f ? 1.0f : crackleEnvelope[k] * decay;
+        lastRumble[k] = rumbleOut[k];
+    }
+
+    const float p = juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f;
+    std::array<float, 2> clicks{};
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const float q = unitDraw();
+        clicks[k] = p > q ? q / p : 0.0f;
+        clickEnvelope[k] = clicks[k] > 0.0f ? 1.0f : clickEnvelope[k] * decay;
+    }
+
+    std::array<float, 2> hissOut{};
+    for (size_t k = 0; k < 2; ++k)
+        hissOut[k] = hiss[k].processSample (a * 0.08f * (2.0f * random.nextFloat() - 1.0f));
+
+    left += clickEnvelope[0] * 0.25f * a * clicks[0] + 0.15f * a * crackleEnvelope[0] * rumbleOut[0] + hissOut[0];
+    right += clickEnvelope[1] * 0.25f * a * clicks[1] + 0.15f * a * crackleEnvelope[1] * rumbleOut[1] + hissOut[1];
+}
+
+float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                  int refreshLength, std::uint32_t frameNumber) noexcept
+{
+    if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
+        return x;
+
+    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    if (std::abs (m) < 0.001f)
+        return xi * gOut;
+
+    const float a = juce::jlimit (0.0f, 1.0f, age.sweep (t) * 0.01f);
+    float n = 0.0f;
+    if (numChannels < 2)
+    {
+        float unused = 0.0f;
+        makeNoise (a, n, unused);
+    }
+    else
+    {
+        if (!holding || frameNumber != heldFrame)
+        {
+            held = {0.0f, 0.0f};
+            makeNoise (a, held[0], held[1]);
+            heldFrame = frameNumber;
+            holding = true;
+        }
+        n = channel != 0 ? held[1] : held[0];
+    }
+
+    float w = n + xi;
+    if (frame.follow.get() == static_cast<int> (FollowMode::refresh))
+    {
+        if (stutterLength < refreshLength)
+            w = fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, w, refreshPos, refreshLength), refreshPos,
+                              refreshLength);
+    }
+    else
+        w = applySegmentFade (fadeLength, w, stutterPos, stutterLength);
+
+    const float y = gOut * (xi + (m / 100.0f) * (w - xi));
+    return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
+}
+
+void VinylModule::processBlock (const ChainBlock& block) noexcept
+{
+    // Frames are numbered across blocks, so the noise advances once a frame whatever the block size.
+    const std::uint32_t first = framesProcessed;
+    forEachFrame (block,
+                  [this, &block, first] (float x, int c, int i)
+                  {
+                      return processSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                            block.refreshLength[i], first + static_cast<std::uint32_t> (i));
+                  });
+    framesProcessed = first + static_cast<std::uint32_t> (block.numSamples);
+}

@@ -1,30 +1,59 @@
 #pragma once
 
+#include "BiquadSection.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
+#include "SteppedNoise.h"
 
-/** Vinyl record ageing. */
+#include <array>
+#include <cstdint>
+
+/** Record-surface noise scaled by the age: random clicks, crackle on jumps of a slowly stepping random signal,
+    rumble from that signal and low-passed hiss, faded at the slice or cycle edges and mixed with the input. */
 class VinylModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate and channel count, sets the generators, decay and hiss filters, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears the envelopes, the held noise pair and the hiss filters; the generators keep running. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/, int /*sampleIndex*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel. `frame` numbers sample frames in processing order: in stereo a new noise pair is
+        drawn when it changes, and both channels of one frame share it. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                         std::uint32_t frame) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
+    /** Restarts the random generator from `seed`, for a repeatable noise sequence. */
+    void setSeed (std::int64_t seed) noexcept { random.setSeed (seed); }
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-60.0f, 60.0f};
     /** Age start and end (%). */
     SweptControl age{50.0f, 0.0f, 100.0f};
 
+    /** Highest hiss cutoff as a fraction of the sample rate, below the Nyquist frequency. */
+    static constexpr double maximumCutoffRatio = 0.45;
+
 private:
+    // Adds one noise pair for the age a (0..1) to left and right.
+    void makeNoise (float a, float& left, float& right) noexcept;
+    // Uniform in 0..1, both ends included (the click and stepped-noise draws).
+    float unitDraw() noexcept { return static_cast<float> (random.nextInt (32768)) / 32767.0f; }
+
     float sampleRate = 44100.0f;
+    int numChannels = 2;
+    int fadeLength = 441;
+    std::array<SteppedNoise, 2> rumble;
+    std::array<float, 2> lastRumble{0.0f, 0.0f}; // per instance: never shared between plug-in instances
+    std::array<float, 2> crackleEnvelope{0.0f, 0.0f};
+    std::array<float, 2> clickEnvelope{0.0f, 0.0f};
+    float decay = 0.0f;
+    std::array<BiquadSection, 2> hiss;
+    juce::Random random;
+    std::uint32_t heldFrame = 0;
+    bool holding = false;
+    std::array<float, 2> held{0.0f, 0.0f};
+    std::uint32_t framesProcessed = 0;
+    RampedFrameGains gains;
 };

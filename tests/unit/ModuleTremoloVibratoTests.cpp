@@ -1,0 +1,210 @@
+#include "TremoloModule.h"
+#include "VibratoModule.h"
+
+#include "ModulationModuleRun.h"
+#include "ModuleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int cycle = 1 << 24;
+
+// The wet gain of the tremolo over `frames` frames of a constant 1 on both channels.
+std::vector<float> tremoloGain (TremoloModule& tremolo, int frames)
+{
+    std::vector<float> gain;
+    for (int i = 0; i < frames; ++i)
+    {
+        gain.push_back (tremolo.processSample (1.0f, 0, i, cycle, i, cycle));
+        EXPECT_EQ (tremolo.processSample (1.0f, 1, i, cycle, i, cycle), gain.back());
+    }
+    return gain;
+}
+
+// Instantaneous frequency between successive upward zero crossings (linearly interpolated), with their times.
+struct FrequencyTrack
+{
+    std::vector<double> times, frequencies;
+};
+
+FrequencyTrack trackFrequency (const std::vector<float>& y, int from)
+{
+    FrequencyTrack track;
+    double lastCrossing = -1.0;
+    for (size_t i = (size_t)from + 1; i < y.size(); ++i)
+        if (y[i - 1] < 0.0f && y[i] >= 0.0f)
+        {
+            const double crossing = (double)(i - 1) + y[i - 1] / (double)(y[i - 1] - y[i]);
+            if (lastCrossing >= 0.0)
+            {
+                track.times.push_back (crossing / rate);
+                track.frequencies.push_back (rate / (crossing - lastCrossing));
+            }
+            lastCrossing = crossing;
+        }
+    return track;
+}
+
+// Mean time between upward crossings of the track's mean value: the period of the modulation.
+double modulationPeriod (const FrequencyTrack& track)
+{
+    double mean = 0.0;
+    for (const double f : track.frequencies)
+        mean += f;
+    mean /= (double)track.frequencies.size();
+    std::vector<double> ups;
+    for (size_t k = 1; k < track.frequencies.size(); ++k)
+        if (track.frequencies[k - 1] < mean && track.frequencies[k] >= mean)
+            ups.push_back (track.times[k]);
+    return ups.size() < 2 ? 0.0 : (ups.back() - ups.front()) / (double)(ups.size() - 1);
+}
+} // namespace
+
+TEST (TremoloModule, GatesAtTheSpeedWithTheDepthAsTheOffLevel)
+{
+    struct Case
+    {
+        float speed, depth;
+        double period, onPart, offLevel;
+    };
+    // The off part is half the period, at most 0.1 s; the smoothing time is 500 periods in ms, at most 250 ms.
+    const Case cases[] = {
+        {4.0f, 100.0f, 0.25, 0.15, 0.0},
+        {20.0f, 50.0f, 0.05, 0.025, 0.5},
+        {10.0f, 80.0f, 0.1, 0.05, 0.2},
+    };
+    for (const auto& c : cases)
+    {
+        TremoloModule tremolo;
+        setConstant (tremolo.frame.mix, 100.0f);
+        setConstant (tremolo.speed, c.speed);
+        setConstant (tremolo.depth, c.depth);
+        tremolo.prepare ({rate, 512, 2});
+        const int periodFrames = (int)std::lround (c.period * rate);
+        const auto gain = tremoloGain (tremolo, 8 * periodFrames);
+
+        // Over the last four periods: the level just before each switch, the midpoint crossings, the duty.
+        const double middle = (1.0 + c.offLevel) / 2.0;
+        std::vector<int> falls;
+        int above = 0;
+        for (int i = 4 * periodFrames; i < 8 * periodFrames; ++i)
+        {
+            above += gain[(size_t)i] > middle ? 1 : 0;
+            if (gain[(size_t)i - 1] > middle && gain[(size_t)i] <= middle)
+                falls.push_back (i);
+        }
+        ASSERT_EQ (falls.size(), 4u) << c.speed;
+        EXPECT_NEAR ((falls.back() - falls.front()) / 3.0 / rate, c.period, 1.0e-4) << c.speed;
+        EXPECT_NEAR (above / (4.0 * periodFrames), c.onPart / c.period, 0.02) << c.speed;
+        const int onEnd = 4 * periodFrames + (int)std::lround (c.onPart * rate) - 1;
+        EXPECT_NEAR (gain[(size_t)onEnd], 1.0, 0.01) << c.speed;
+        EXPECT_NEAR (gain[(size_t)(5 * periodFrames - 1)], c.offLevel, 0.01) << c.speed;
+    }
+}
+
+TEST (TremoloModule, AResetFadesTheWetPartInFromNearSilence)
+{
+    TremoloModule tremolo;
+    setConstant (tremolo.frame.mix, 100.0f);
+    setConstant (tremolo.depth, 0.0f);
+    tremolo.prepare ({rate, 512, 2});
+    auto gain = tremoloGain (tremolo, 4800);
+    tremolo.reset();
+    const auto again = tremoloGain (tremolo, 4800);
+    EXPECT_EQ (gain, again);
+    // Depth 0 at 4 Hz: target 1 always, smoothing time 125 ms, so 1 - 0.996 e^(-2 pi t / 0.125 s).
+    for (const int i : {0, 480, 2400, 4799})
+        EXPECT_NEAR (gain[(size_t)i],
+                     1.0 - 0.996 * std::exp (-juce::MathConstants<double>::twoPi * (i + 1) / (0.125 * rate)), 1.0e-5)
+            << i;
+}
+
+TEST (TremoloModule, KeepsTheFrameRules)
+{
+    expectModuleFrameRules<TremoloModule> (
+        [] (TremoloModule& m, double sampleRate)
+        {
+            sweepFrameControls (m.frame, 0.0f);
+            setSweep (m.speed, 2.0f, 17.0f);
+            setSweep (m.depth, 100.0f, 30.0f);
+            m.prepare ({sampleRate, 512, 2});
+        },
+        [] (TremoloModule& m) {
+            return std::vector<SweptControl*>{&m.speed, &m.depth};
+        });
+}
+
+TEST (VibratoModule, DepthZeroPassesTheInputWithoutDelay)
+{
+    VibratoModule vibrato;
+    setConstant (vibrato.frame.mix, 100.0f);
+    setConstant (vibrato.depth, 0.0f);
+    vibrato.prepare ({rate, 512, 2});
+    const auto input = moduleTestSignal (4000, 0.9f);
+    const auto out = runModuleInBlocks (vibrato, input, 512);
+    EXPECT_EQ (out.left, input.left);
+    EXPECT_EQ (out.right, input.right);
+}
+
+TEST (VibratoModule, SwingsTheFrequencyAtTheRateByTheDepth)
+{
+    struct Case
+    {
+        float lfoRate, depth;
+        bool stereo; // channel 1 runs too, after channel 0 of each frame
+    };
+    // The delay (sin + 1) / 2 * depth * 50 ms moves the frequency f0 (1 - d'), so by f0 * depth * 0.05 s * pi * rate.
+    const Case cases[] = {{2.0f, 50.0f, true}, {5.0f, 100.0f, true}, {0.5f, 40.0f, false}, {8.0f, 10.0f, false}};
+    const double f0 = 997.0;
+    for (const auto& c : cases)
+    {
+        VibratoModule vibrato;
+        setConstant (vibrato.frame.mix, 100.0f);
+        setConstant (vibrato.rate, c.lfoRate);
+        setConstant (vibrato.depth, c.depth);
+        vibrato.prepare ({rate, 512, 2});
+        const int frames = (int)(rate * (1.0 + 3.0 / c.lfoRate));
+        std::vector<float> y;
+        float largestStep = 0.0f;
+        for (int i = 0; i < frames; ++i)
+        {
+            const float x = (float)std::sin (juce::MathConstants<double>::twoPi * f0 * i / rate);
+            y.push_back (vibrato.processSample (x, 0, i, cycle, i, cycle));
+            if (c.stereo)
+                vibrato.processSample (x, 1, i, cycle, i, cycle);
+            if (i > 0)
+                largestStep = std::max (largestStep, std::abs (y[(size_t)i] - y[(size_t)i - 1]));
+        }
+        const auto track = trackFrequency (y, (int)(rate * 0.1));
+        ASSERT_GT (track.frequencies.size(), 100u) << c.lfoRate;
+        const double deviation = f0 * c.depth / 100.0 * 0.05 * juce::MathConstants<double>::pi * c.lfoRate;
+        const auto [low, high] = std::minmax_element (track.frequencies.begin(), track.frequencies.end());
+        EXPECT_NEAR (*high - f0, deviation, 0.05 * deviation + 1.0) << c.lfoRate;
+        EXPECT_NEAR (f0 - *low, deviation, 0.05 * deviation + 1.0) << c.lfoRate;
+        EXPECT_NEAR (modulationPeriod (track), 1.0 / c.lfoRate, 0.01 / c.lfoRate) << c.lfoRate;
+        // No click where the delay passes through zero: no step beyond the fastest the swung sine can take.
+        const double fastest = juce::MathConstants<double>::twoPi * (f0 + deviation) / rate;
+        EXPECT_LT (largestStep, 1.05 * fastest) << c.lfoRate;
+    }
+}
+
+TEST (VibratoModule, KeepsTheFrameRules)
+{
+    expectModuleFrameRules<VibratoModule> (
+        [] (VibratoModule& m, double sampleRate)
+        {
+            sweepFrameControls (m.frame, 1.0f);
+            setSweep (m.rate, 0.5f, 9.0f);
+            setSweep (m.depth, 100.0f, 10.0f);
+            m.prepare ({sampleRate, 512, 2});
+        },
+        [] (VibratoModule& m) {
+            return std::vector<SweptControl*>{&m.rate, &m.depth};
+        });
+}
