@@ -32,63 +32,35 @@ public:
         are left as they are. */
     static void designSections (Sections& sections, float f, float q, int slope, float rate) noexcept
     {
-        // Computed in double: near 20 Hz the poles sit close to 1, where float rounding would move them.
-        const double k = std::tan (juce::MathConstants<double>::pi * f / rate);
+        // The pre-warp in float, as precise as the sections it feeds; the poles are then placed in double, since
+        // near 20 Hz they sit so close to 1 that float differences would move them.
+        const double k = std::tan (juce::MathConstants<float>::pi * f / rate);
         const double d = 1.0 / k;
-        const double sqrt2 = juce::MathConstants<double>::sqrt2;
+        setSecondOrder (sections[0], k, d, q);
+        if (slope == 1)
+            setFirstOrder (sections[1], k);
+        else if (slope >= 2)
+            setSecondOrder (sections[1], k, d, 0.707);
+        if (slope == 3)
+            setFirstOrder (sections[2], k);
+        if (slope == 4)
+        {
+            sections[2].copyCoefficients (sections[1]);
+            sections[3].copyCoefficients (sections[1]);
+            return;
+        }
 
+        // The sections the slope leaves unused: all-passes with the poles of a Butterworth section at f.
         BiquadSection allPass;
-        const double nAll = 1.0 / (1.0 + sqrt2 * d + d * d);
-        allPass.a1 = static_cast<float> (2.0 * nAll * (1.0 - d * d));
-        allPass.a2 = static_cast<float> ((1.0 - sqrt2 * d + d * d) * nAll);
+        const double sqrt2 = juce::MathConstants<double>::sqrt2;
+        const double n = 1.0 / (1.0 + sqrt2 * d + d * d);
+        allPass.a1 = static_cast<float> (2.0 * n * (1.0 - d * d));
+        allPass.a2 = static_cast<float> ((1.0 - sqrt2 * d + d * d) * n);
         allPass.b0 = allPass.a2;
         allPass.b1 = allPass.a1;
         allPass.b2 = 1.0f;
-
-        const auto secondOrder = [k, d] (double sectionQ)
-        {
-            BiquadSection s;
-            if constexpr (band == PassBand::high)
-            {
-                const double n = 1.0 / (1.0 + k / sectionQ + k * k);
-                s.b0 = static_cast<float> (n);
-                s.b1 = static_cast<float> (-2.0 * n);
-                s.b2 = static_cast<float> (n);
-                s.a1 = static_cast<float> (2.0 * n * (k * k - 1.0));
-                s.a2 = static_cast<float> ((1.0 - k / sectionQ + k * k) * n);
-            }
-            else
-            {
-                const double n = 1.0 / (1.0 + d / sectionQ + d * d);
-                s.b0 = static_cast<float> (n);
-                s.b1 = static_cast<float> (2.0 * n);
-                s.b2 = static_cast<float> (n);
-                s.a1 = static_cast<float> (2.0 * n * (1.0 - d * d));
-                s.a2 = static_cast<float> ((1.0 - d / sectionQ + d * d) * n);
-            }
-            return s;
-        };
-
-        BiquadSection firstOrder;
-        firstOrder.b0 = static_cast<float> (band == PassBand::high ? 1.0 / (k + 1.0) : k / (k + 1.0));
-        firstOrder.b1 = band == PassBand::high ? -firstOrder.b0 : firstOrder.b0;
-        firstOrder.b2 = 0.0f;
-        firstOrder.a1 = static_cast<float> ((k - 1.0) / (k + 1.0));
-        firstOrder.a2 = 0.0f;
-
-        std::array<const BiquadSection*, 4> chosen{&allPass, &allPass, &allPass, &allPass};
-        const BiquadSection resonant = secondOrder (q);
-        const BiquadSection butterworth = secondOrder (0.707);
-        chosen[0] = &resonant;
-        if (slope == 1 || slope == 3)
-            chosen[slope == 1 ? 1 : 2] = &firstOrder;
-        if (slope >= 2)
-            chosen[1] = &butterworth;
-        if (slope == 4)
-            chosen[2] = chosen[3] = &butterworth;
-
-        for (size_t i = 0; i < sections.size(); ++i)
-            sections[i].copyCoefficients (*chosen[i]);
+        for (size_t i = slope == 0 ? 1 : (slope == 3 ? 3 : 2); i < sections.size(); ++i)
+            sections[i].copyCoefficients (allPass);
     }
 
     /** The clipper after the sections: a cubic bend between 0.667 and 1 in magnitude, held at +-1 beyond it so
@@ -165,6 +137,40 @@ public:
     const Sections& channelSections (int channel) const noexcept { return sections[(size_t)(channel & 1)]; }
 
 private:
+    // Second-order pass section at the pre-warped cut-off k = tan (pi f / rate), d = 1 / k.
+    static void setSecondOrder (BiquadSection& s, double k, double d, double q) noexcept
+    {
+        if constexpr (band == PassBand::high)
+        {
+            const double n = 1.0 / (1.0 + k / q + k * k);
+            s.b0 = static_cast<float> (n);
+            s.b1 = static_cast<float> (-2.0 * n);
+            s.b2 = static_cast<float> (n);
+            s.a1 = static_cast<float> (2.0 * n * (k * k - 1.0));
+            s.a2 = static_cast<float> ((1.0 - k / q + k * k) * n);
+        }
+        else
+        {
+            const double n = 1.0 / (1.0 + d / q + d * d);
+            s.b0 = static_cast<float> (n);
+            s.b1 = static_cast<float> (2.0 * n);
+            s.b2 = static_cast<float> (n);
+            s.a1 = static_cast<float> (2.0 * n * (1.0 - d * d));
+            s.a2 = static_cast<float> ((1.0 - d / q + d * d) * n);
+        }
+    }
+
+    // First-order pass section at the pre-warped cut-off k.
+    static void setFirstOrder (BiquadSection& s, double k) noexcept
+    {
+        const double n = 1.0 / (k + 1.0);
+        s.b0 = static_cast<float> (band == PassBand::high ? n : k * n);
+        s.b1 = band == PassBand::high ? -s.b0 : s.b0;
+        s.b2 = 0.0f;
+        s.a1 = static_cast<float> ((k - 1.0) * n);
+        s.a2 = 0.0f;
+    }
+
     float sampleRate = 44100.0f;
     std::array<Sections, 2> sections;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencyGlide;
