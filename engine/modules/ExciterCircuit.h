@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,10 +50,18 @@ public:
         s1 = w;
         const double z = -y;
         const double z3 = z * z * z;
-        return z - 0.001 * std::tanh (z3) + 0.001 * std::tanh (z3 * z);
+        return z - 0.001 * bendTanh (z3) + 0.001 * bendTanh (z3 * z);
     }
 
 private:
+    // tanh as (e - 1) / (e + 1), e = e^(2v) by fastExp2: absolute error below 1e-6, which the bend's factor of
+    // a thousandth takes far below the output's -100 dB.
+    static double bendTanh (double v) noexcept
+    {
+        const double e = fastExp2 (static_cast<float> (std::clamp (v, -40.0, 40.0) * 2.8853900817779268));
+        return (e - 1.0) / (e + 1.0);
+    }
+
     // The recursion's coefficients for the current g and c; once both controls have settled they stay.
     void updateCoefficients() noexcept
     {

@@ -89,7 +89,17 @@ float ExciterModule::processSample (float x, int channel, int stutterPos, int st
     auto& state = channels[(size_t)channel];
     const float hz = highPassFrequency (sweepFine (frequency, t));
     if (!(std::abs (hz - state.designedFrequency) < 0.01f))
-        designHighPass (state, hz);
+    {
+        // Both channels sweep the same frequency: channel 1 usually takes channel 0's fresh design.
+        const auto& other = channels[(size_t)(1 - channel)];
+        if (other.designedFrequency == hz)
+        {
+            state.highPass.copyCoefficients (other.highPass);
+            state.designedFrequency = hz;
+        }
+        else
+            designHighPass (state, hz);
+    }
     const float h = state.highPass.processSample (xi);
     const double y = state.circuit.process (h * drive, smoothedAmount, 0.0);
     const float wet = static_cast<float> (y * compensation);
