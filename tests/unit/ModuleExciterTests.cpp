@@ -178,3 +178,40 @@ TEST (ExciterModule, CircuitMatchesItsRecursionComputedAfreshEverySample)
         EXPECT_LT (largest, 1.0e-5) << rate;
     }
 }
+
+TEST (ExciterModule, BendsEvenTermShowsAsAnOffsetScaledByTheCompensation)
+{
+    // A loud 8 kHz tone at amount 100 drives the circuit far into the bend, where tanh (z^4) is 1 but near the
+    // zero crossings: a DC offset of about 0.001 times the compensation, 10^(-8u / 20) / (1.3 drive) with
+    // drive 10^(24u / 20) and u = 0.952.
+    ExciterModule exciter;
+    setUp (exciter, 2000.0f, 100.0f);
+    const double u = 0.9523809523809523;
+    const double compensation = std::pow (10.0, -8.0 * u / 20.0) / (1.3 * std::pow (10.0, 24.0 * u / 20.0));
+    double sum = 0.0;
+    const int settle = 24000, n = 24000; // whole periods of 6 samples
+    for (int i = 0; i < settle + n; ++i)
+    {
+        const float x = 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * 8000.0 * i / 48000.0);
+        const float y = exciter.processSample (x, 0, i, 1 << 30, i, 1 << 30);
+        if (i >= settle)
+            sum += y;
+    }
+    EXPECT_NEAR (sum / n, 0.001 * compensation * 0.98, 0.001 * compensation * 0.05);
+}
+
+TEST (ExciterModule, BothChannelsFollowTheSameSweep)
+{
+    auto input = toneTestSignal (2, 6000);
+    input.copyFrom (1, 0, input, 0, 0, input.getNumSamples());
+    ExciterModule exciter;
+    sweepFrameControls (exciter.frame);
+    exciter.frequency.setStart (1000.0f);
+    exciter.frequency.setEnd (12000.0f);
+    exciter.amount.setStart (10.0f);
+    exciter.amount.setEnd (90.0f);
+    exciter.prepare ({48000.0, 512, 2});
+    const auto audio = rendered (exciter, input, 64, 3000);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (audio.getSample (1, i), audio.getSample (0, i)) << i;
+}
