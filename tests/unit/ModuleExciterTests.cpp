@@ -17,6 +17,16 @@ void setUp (ExciterModule& exciter, float frequency, float amountPercent, double
     exciter.prepare ({rate, 512, (juce::uint32)channels});
 }
 
+// Every control swept over the cycle: frame controls, frequency 1..12 kHz, amount 0..100 %.
+void sweepEverything (ExciterModule& exciter)
+{
+    sweepFrameControls (exciter.frame);
+    exciter.frequency.setStart (1000.0f);
+    exciter.frequency.setEnd (12000.0f);
+    exciter.amount.setStart (0.0f);
+    exciter.amount.setEnd (100.0f);
+    exciter.prepare ({48000.0, 512, 2});
+}
 } // namespace
 
 TEST (ExciterModule, WetPathIsTheHighBandShelvedUpByTheAmount)
@@ -100,12 +110,7 @@ TEST (ExciterModule, BlocksOf1_7_64And512GiveTheSameOutputAndAllocateNothing)
 {
     const auto input = toneTestSignal (2, 12000);
     ExciterModule exciter;
-    sweepFrameControls (exciter.frame);
-    exciter.frequency.setStart (1000.0f);
-    exciter.frequency.setEnd (12000.0f);
-    exciter.amount.setStart (0.0f);
-    exciter.amount.setEnd (100.0f);
-    exciter.prepare ({48000.0, 512, 2});
+    sweepEverything (exciter);
     expectSameOutputInAnyBlockSize (exciter, input);
     expectNoAllocationInProcessBlock (exciter);
 }
@@ -205,12 +210,7 @@ TEST (ExciterModule, BothChannelsFollowTheSameSweep)
     auto input = toneTestSignal (2, 6000);
     input.copyFrom (1, 0, input, 0, 0, input.getNumSamples());
     ExciterModule exciter;
-    sweepFrameControls (exciter.frame);
-    exciter.frequency.setStart (1000.0f);
-    exciter.frequency.setEnd (12000.0f);
-    exciter.amount.setStart (10.0f);
-    exciter.amount.setEnd (90.0f);
-    exciter.prepare ({48000.0, 512, 2});
+    sweepEverything (exciter);
     const auto audio = rendered (exciter, input, 64, 3000);
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_EQ (audio.getSample (1, i), audio.getSample (0, i)) << i;
