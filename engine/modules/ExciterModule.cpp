@@ -1,9 +1,109 @@
 #include "ExciterModule.h"
 
+namespace
+{
+// The exciter's sweep counts a pair as held only when its ends are closer than a millionth.
+float sweepFine (const SweptControl& control, float t) noexcept
+{
+    const float start = control.start(), end = control.end();
+    return std::abs (end - start) < 0.000001f ? start : start + (end - start) * t;
+}
+} // namespace
+
 void ExciterModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    numChannels = static_cast<int> (spec.numChannels);
     reset();
 }
 
-void ExciterModule::reset() noexcept {}
+double ExciterModule::amountTarget (float percent) noexcept
+{
+    return juce::jlimit (0.0, 1.0, static_cast<double> (juce::jlimit (0.0f, 100.0f, percent)) * 0.01) *
+           0.9523809523809523;
+}
+
+float ExciterModule::highPassFrequency (float hz) const noexcept
+{
+    return std::min (juce::jlimit (1000.0f, 20000.0f, hz), 0.49f * sampleRate);
+}
+
+void ExciterModule::designHighPass (Channel& channel, float hz) noexcept
+{
+    const double k = std::tan (juce::MathConstants<double>::pi * hz / sampleRate);
+    const double n = 1.0 / (1.0 + k / 0.7 + k * k);
+    channel.highPass.b0 = static_cast<float> (n);
+    channel.highPass.b1 = static_cast<float> (-2.0 * n);
+    channel.highPass.b2 = static_cast<float> (n);
+    channel.highPass.a1 = static_cast<float> (2.0 * n * (k * k - 1.0));
+    channel.highPass.a2 = static_cast<float> ((1.0 - k / 0.7 + k * k) * n);
+    channel.designedFrequency = hz;
+}
+
+void ExciterModule::reset() noexcept
+{
+    if (!(sampleRate > 0.0f))
+        return;
+    smoothedAmount = 0.0;
+    drive = 1.0;
+    compensation = 1.0 / 1.3;
+    driveAmount = 0.0;
+    smoothing = std::exp (-juce::MathConstants<double>::twoPi / (static_cast<double> (sampleRate) * 0.005));
+    const float hz = highPassFrequency (frequency.start());
+    for (auto& channel : channels)
+    {
+        channel.circuit.prepare (sampleRate);
+        channel.circuit.reset();
+        designHighPass (channel, hz);
+        channel.highPass.reset();
+    }
+}
+
+void ExciterModule::smoothAmount (double target) noexcept
+{
+    smoothedAmount = (1.0 - smoothing) * target + smoothing * smoothedAmount;
+    if (std::fpclassify (smoothedAmount) != FP_NORMAL)
+        smoothedAmount = 0.0;
+    if (smoothedAmount == driveAmount)
+        return;
+    // Up to +24 dB into the circuit, and back down by it and a further 8 dB after it.
+    driveAmount = smoothedAmount;
+    drive = fastDecibelsToGain (static_cast<float> (24.0 * smoothedAmount));
+    compensation = fastDecibelsToGain (static_cast<float> (-8.0 * smoothedAmount)) / (1.3 * drive);
+}
+
+float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
+        return x;
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const float xi = x * inputGain (sweepFine (frame.inputGain, t));
+    const float m = sweepFine (frame.mix, t);
+    const float gOut = outputGain (sweepFine (frame.outputGain, t));
+    if (std::abs (m) < 0.001f)
+        return gOut * xi;
+
+    if (channel == 0)
+        smoothAmount (amountTarget (sweepFine (amount, t)));
+    auto& state = channels[(size_t)channel];
+    const float hz = highPassFrequency (sweepFine (frequency, t));
+    if (!(std::abs (hz - state.designedFrequency) < 0.01f))
+    {
+        // Both channels sweep the same frequency: channel 1 usually takes channel 0's fresh design.
+        const auto& other = channels[(size_t)(1 - channel)];
+        if (other.designedFrequency == hz)
+        {
+            state.highPass.copyCoefficients (other.highPass);
+            state.designedFrequency = hz;
+        }
+        else
+            designHighPass (state, hz);
+    }
+    const float h = state.highPass.processSample (xi);
+    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0);
+    const float wet = static_cast<float> (y * compensation);
+    return gOut * (xi + juce::jlimit (0.0f, 1.0f, m / 100.0f) * (wet - xi));
+}
+
+void ExciterModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "BiquadSection.h"
+#include "CachedDecibelGain.h"
 #include "ChainBlock.h"
+#include "ExciterCircuit.h"
 #include "FxModuleFrame.h"
 
-/** Harmonic exciter above a frequency. */
+#include <array>
+
+/** Harmonic exciter: the top of the spectrum above a frequency is driven through a shaping circuit and blended
+    back with the input. */
 class ExciterModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate and channel count, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears the circuits and the amount smoothing, and designs the high-passes for the start frequency. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channels at or beyond the prepared count (or above 1) pass through. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -28,5 +31,29 @@ public:
     SweptControl amount{50.0f, 0.0f, 100.0f};
 
 private:
+    struct Channel
+    {
+        ExciterCircuit circuit;
+        BiquadSection highPass;
+        float designedFrequency = -1.0f;
+    };
+
+    // The amount (0..100 %) as the circuit's target, 0..0.952.
+    static double amountTarget (float percent) noexcept;
+    // Moves the amount smoothing one step toward `target`, with the drive and compensation it gives.
+    void smoothAmount (double target) noexcept;
+    // The high-pass cut-off for a swept frequency: 1..20 kHz, below 0.49 of the rate.
+    float highPassFrequency (float hz) const noexcept;
+    void designHighPass (Channel& channel, float hz) noexcept;
+
     float sampleRate = 44100.0f;
+    int numChannels = 0;
+    double smoothedAmount = 0.0;
+    double smoothing = 0.0; // one-pole coefficient of the 5 ms amount smoothing
+    double drive = 1.0;
+    double compensation = 1.0;
+    double driveAmount = 0.0; // the smoothed amount drive and compensation were computed for
+    std::array<Channel, 2> channels;
+    CachedDecibelGain inputGain;
+    CachedDecibelGain outputGain;
 };

@@ -1,9 +1,3 @@
 #include "HipassModule.h"
 
-void HipassModule::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    sampleRate = static_cast<float> (spec.sampleRate);
-    reset();
-}
-
-void HipassModule::reset() noexcept {}
+template class SlopedFilterModule<PassBand::high>;

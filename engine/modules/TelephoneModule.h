@@ -1,24 +1,29 @@
 #pragma once
 
+#include "BiquadSection.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
 
-/** Band-limited telephone colour. */
+#include <array>
+
+/** Band-limited telephone colour: a high-pass, a narrow peaking cut and a low-pass, all following the peak amount. */
 class TelephoneModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the sample rate and the peaking filter's fixed terms, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears the filter states and designs the filters for the peak start value. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of channel 0 or 1; other channels pass through. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
+
+    /** Designs the three filters of both channels for a peak amount (0..100 %); an unchanged amount costs a
+        comparison. */
+    void updateFilters (float peakAmount) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -26,5 +31,19 @@ public:
     SweptControl peak{50.0f, 0.0f, 100.0f};
 
 private:
+    enum Stage
+    {
+        highPass,
+        peaking,
+        lowPass,
+        numStages
+    };
+
     float sampleRate = 44100.0f;
+    // The peaking filter's centre and the terms that depend only on it and the rate.
+    float peakSine = 0.0f;
+    float peakCosine = 1.0f;
+    float designedAmount = -1.0f;
+    std::array<std::array<BiquadSection, numStages>, 2> filters;
+    RampedFrameGains gains;
 };
