@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -13,7 +15,14 @@ enum class Modules
     none,         // capture and repeat alone
     allInactive,  // every module switched on but following "Inactive": the chain driver's own cost
     allFollowing, // every module switched on, sweeping over the slice
+    toneSweeping, // the twelve tone and colour modules (low-pass .. tape), every start/end pair apart
 };
+
+// The tone and colour modules: low-pass through tape simulation in chain order.
+bool isToneModule (int module)
+{
+    return module >= static_cast<int> (FxModuleId::lopass) && module <= static_cast<int> (FxModuleId::tapesim);
+}
 
 void setParameter (BNKelvaneAudioProcessor& processor, const char* id, float value)
 {
@@ -25,7 +34,23 @@ void setParameter (BNKelvaneAudioProcessor& processor, const char* id, float val
 void engineBlock (benchmark::State& state, Modules modules)
 {
     BNKelvaneAudioProcessor processor;
-    if (modules != Modules::none)
+    if (modules == Modules::toneSweeping)
+    {
+        for (const auto& info : parameterTable)
+        {
+            const juce::String id (info.id);
+            if (!isToneModule (info.module))
+                continue;
+            auto* parameter = processor.apvts.getParameter (info.id);
+            if (id.endsWith ("MixRange"))
+                setParameter (processor, info.id, 100.0f);
+            else if (id.endsWith ("Mix"))
+                setParameter (processor, info.id, 60.0f);
+            else if (id.endsWith ("Range")) // every end a third of the range away from its start
+                parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.33f, 1.0f));
+        }
+    }
+    else if (modules != Modules::none)
     {
         for (const auto& info : parameterTable)
         {
@@ -58,3 +83,4 @@ void engineBlock (benchmark::State& state, Modules modules)
 BENCHMARK_CAPTURE (engineBlock, noModuleActive, Modules::none);
 BENCHMARK_CAPTURE (engineBlock, allModulesInactiveFollow, Modules::allInactive);
 BENCHMARK_CAPTURE (engineBlock, allModulesRunning, Modules::allFollowing);
+BENCHMARK_CAPTURE (engineBlock, toneModulesSweeping, Modules::toneSweeping);
