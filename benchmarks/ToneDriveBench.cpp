@@ -4,6 +4,8 @@
 #include "LofiModule.h"
 #include "SaturationModule.h"
 
+#include "ModuleBenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,44 +14,14 @@
 // its nearest JUCE kernel where one exists. With argument 1 every control sweeps over a one-beat cycle.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockLength = 512;
-constexpr int cycle = 24000;
-const juce::dsp::ProcessSpec stereo{rate, (juce::uint32)blockLength, 2};
+constexpr double rate = module_bench::sampleRate;
+constexpr int blockLength = module_bench::blockSize;
+const juce::dsp::ProcessSpec stereo = module_bench::spec;
 
-// A loud and a quiet stretch of two tones, so shapers and expanders see both.
-const juce::AudioBuffer<float>& source()
-{
-    static const juce::AudioBuffer<float> audio = []
-    {
-        juce::AudioBuffer<float> buffer (2, cycle);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < cycle; ++i)
-            {
-                const float level = (i / 3000) % 2 == 0 ? 0.8f : 0.005f;
-                buffer.setSample (
-                    c, i, level * (std::sin (0.0576f * (float)i + (float)c) + 0.2f * std::sin (0.61f * (float)i)));
-            }
-        return buffer;
-    }();
-    return audio;
-}
-
-// Calls process (buffer, firstPosition) on consecutive blocks of the source and reports the real-time factor.
+// Calls process (buffer, firstPosition) on consecutive blocks of the shared source.
 template <typename Process> void timeBlocks (benchmark::State& state, Process&& process)
 {
-    juce::AudioBuffer<float> buffer (2, blockLength);
-    int start = 0;
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source(), c, start, blockLength);
-        process (buffer, start);
-        benchmark::DoNotOptimize (buffer.getReadPointer (1));
-        start = (start + blockLength) % (cycle - blockLength);
-    }
-    state.counters["realtime_x"] =
-        benchmark::Counter (blockLength / rate * (double)state.iterations(), benchmark::Counter::kIsRate);
+    module_bench::runBlocks (state, process);
 }
 
 // Sets a module's frame and one control pair: swept from `from` to `to` over the cycle, or held at `from`.
@@ -68,21 +40,7 @@ template <typename Module> void sweepModule (Module& module, SweptControl& contr
 template <typename Module> void timeModule (benchmark::State& state, Module& module)
 {
     module.prepare (stereo);
-    std::array<int, blockLength> position{}, length{};
-    length.fill (cycle);
-    timeBlocks (state,
-                [&] (juce::AudioBuffer<float>& buffer, int start)
-                {
-                    for (int i = 0; i < blockLength; ++i)
-                        position[(size_t)i] = start + i;
-                    ChainBlock block;
-                    block.channels = buffer.getArrayOfWritePointers();
-                    block.numChannels = 2;
-                    block.numSamples = blockLength;
-                    block.stutterPos = block.refreshPos = position.data();
-                    block.stutterLength = block.refreshLength = length.data();
-                    module.processBlock (block);
-                });
+    module_bench::runModule (state, module);
 }
 
 void bitcrusherModule (benchmark::State& state)

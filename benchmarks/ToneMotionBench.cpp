@@ -4,6 +4,8 @@
 #include "VibratoModule.h"
 #include "VinylModule.h"
 
+#include "ModuleBenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,58 +15,20 @@
 // blocks, every control sweeping over a one-beat slice.
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockFrames = 512;
-constexpr int slice = 24000;
-const juce::dsp::ProcessSpec stereoSpec{rate, (juce::uint32)blockFrames, 2};
+constexpr double rate = module_bench::sampleRate;
+constexpr int blockFrames = module_bench::blockSize;
+const juce::dsp::ProcessSpec stereoSpec = module_bench::spec;
 
-// A tone with a quieter overtone; the same for every run.
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source (2, slice);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < slice; ++i)
-            source.setSample (c, i,
-                              0.7f * std::sin (0.0523f * (float)i + (float)c) + 0.2f * std::sin (0.61f * (float)i));
-    return source;
-}
-
-// Feeds consecutive blocks of the source to `process (buffer, sliceStart)` and reports the real-time factor.
+// Feeds consecutive blocks of the shared source to `process (buffer, sliceStart)`.
 template <typename Process> void timeBlocks (benchmark::State& state, Process&& process)
 {
-    static const auto source = makeSource();
-    juce::AudioBuffer<float> buffer (2, blockFrames);
-    int start = 0;
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source, c, start, blockFrames);
-        process (buffer, start);
-        benchmark::DoNotOptimize (buffer.getReadPointer (1));
-        start = (start + blockFrames) % (slice - blockFrames);
-    }
-    state.counters["realtime_x"] =
-        benchmark::Counter ((double)blockFrames / rate * (double)state.iterations(), benchmark::Counter::kIsRate);
+    module_bench::runBlocks (state, process);
 }
 
 // Runs a module's processBlock as the chain driver does, positions counting through the slice.
 template <typename Module> void timeModule (benchmark::State& state, Module& module)
 {
-    std::array<int, blockFrames> position{}, length{};
-    length.fill (slice);
-    timeBlocks (state,
-                [&] (juce::AudioBuffer<float>& buffer, int start)
-                {
-                    for (int i = 0; i < blockFrames; ++i)
-                        position[(size_t)i] = start + i;
-                    ChainBlock block;
-                    block.channels = buffer.getArrayOfWritePointers();
-                    block.numChannels = 2;
-                    block.numSamples = blockFrames;
-                    block.stutterPos = block.refreshPos = position.data();
-                    block.stutterLength = block.refreshLength = length.data();
-                    module.processBlock (block);
-                });
+    module_bench::runModule (state, module);
 }
 
 void sweepPair (SweptControl& control, float from, float to)

@@ -64,7 +64,7 @@ juce::AudioBuffer<float> renderInBlocks (Module& module, const juce::AudioBuffer
                                          int cycleLength)
 {
     auto audio = input;
-    runModuleBlocks (module, audio, blockSize, cycleLength);
+    runInBlocks (module, audio, blockSize, cycleLength);
     return audio;
 }
 
