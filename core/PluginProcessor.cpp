@@ -77,7 +77,7 @@ void BNKelvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     const int channels = getTotalNumOutputChannels();
     dryBuffer.setSize (channels, samplesPerBlock);
     dryBuffer.clear();
-    dryDelay.prepare (channels, LimiterModule::lookAheadSamples (sampleRate) + SaturationModule::latencySamples);
+    dryDelay.prepare (channels, StutterEngine::maximumLatencySamples (sampleRate));
     preparedSampleRate.store (sampleRate);
 
     stutterEngine.prepare ({ sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) channels });

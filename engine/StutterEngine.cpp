@@ -65,8 +65,7 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     captureBuffer.clear();
 
     progressDelay.prepare (static_cast<int> (std::trunc (static_cast<double> (sampleRate) * displayDelaySeconds)));
-    alignment.prepare (numChannels, LimiterModule::lookAheadSamples (spec.sampleRate) + SaturationModule::latencySamples,
-                       juce::jmax (1, blockSize));
+    alignment.prepare (numChannels, maximumLatencySamples (spec.sampleRate), juce::jmax (1, blockSize));
     positions.resize (juce::jmax (1, blockSize));
     fadeLength = juce::jmax (1, static_cast<int> (std::trunc (spec.sampleRate * fadeSeconds)));
 
@@ -132,6 +131,11 @@ float StutterEngine::getRefreshProgress() const noexcept
     if (refreshLength == 0)
         return 0.0f;
     return juce::jlimit (0.0f, 1.0f, static_cast<float> (refreshPos) / static_cast<float> (refreshLength));
+}
+
+int StutterEngine::maximumLatencySamples (double rate) noexcept
+{
+    return LimiterModule::lookAheadSamples (rate) + SaturationModule::latencySamples;
 }
 
 int StutterEngine::getLatencySamples() const noexcept

@@ -39,6 +39,9 @@ public:
 
     /** The limiter's look-ahead while the limiter is active and not Inactive, else 0. */
     int getLatencySamples() const noexcept;
+    /** The largest latency the engine can report at `sampleRate`: the limiter's look-ahead plus the saturation's
+        delay. */
+    static int maximumLatencySamples (double sampleRate) noexcept;
     /** The delay the latest block came out with (the latency as it stood when that block began). */
     int getAppliedLatency() const noexcept { return lastLatency > 0 ? lastLatency : 0; }
 

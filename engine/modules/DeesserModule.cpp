@@ -83,12 +83,7 @@ float DeesserModule::processSample (float x, int channel, int stutterPos, int st
 {
     if (frame.follow.isInactive() || numChannels < 1)
         return x;
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    int pos = 0, length = 0;
-    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    const float xi = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-    const float m = frame.mix.sweep (t);
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+    const auto [t, xi, m, gOut] = frameGains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f)
         return xi * gOut;
     const float wet =

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CachedDecibelGain.h"
-#include "DecibelRamp.h"
+#include "RampedFrameGains.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "LinkwitzRileyCrossover.h"
@@ -52,7 +52,6 @@ private:
     float sampleRate = 44100.0f;
     int numChannels = 0;
     std::array<ChannelRecord, 2> records;
-    DecibelRamp inputGain;
-    DecibelRamp outputGain;
+    RampedFrameGains frameGains;
     CachedDecibelGain thresholdGain;
 };

@@ -15,17 +15,12 @@ float LofiModule::processSample (float x, int channel, int stutterPos, int stutt
 {
     if (frame.follow.isInactive() || channel < 0 || channel >= numChannels || !(sampleRate > 0.0f))
         return x;
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float m = frame.mix.sweep (t);
+    const auto [t, xi, m, gOut] = frameGains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f)
         return x;
 
-    int pos = 0, length = 0;
-    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-    const float gIn = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
     const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (t)) / 100.0f);
-    float v = gIn * x;
+    float v = xi;
 
     // A new sample every trunc (1 / keep) + 1 samples: the countdown runs down to 0, then the next one is taken.
     if (keep < 0.99f)

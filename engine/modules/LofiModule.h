@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChainBlock.h"
-#include "DecibelRamp.h"
+#include "RampedFrameGains.h"
 #include "FxModuleFrame.h"
 
 #include <array>
@@ -35,6 +35,5 @@ private:
     float sampleRate = 44100.0f;
     int numChannels = 0;
     std::array<ChannelState, 2> channels{};
-    DecibelRamp inputGain;
-    DecibelRamp outputGain;
+    RampedFrameGains frameGains;
 };
