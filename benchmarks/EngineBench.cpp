@@ -1,5 +1,4 @@
-#include "ParameterTable.h"
-#include "PluginProcessor.h"
+#include "SweepingModules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +15,7 @@ enum class Modules
     allInactive,  // every module switched on but following "Inactive": the chain driver's own cost
     allFollowing, // every module switched on, sweeping over the slice
     toneSweeping, // the twelve tone and colour modules (low-pass .. tape), every start/end pair apart
+    allSweeping,  // all 24 modules, every start/end pair apart
 };
 
 // The tone and colour modules: low-pass through tape simulation in chain order.
@@ -35,21 +35,9 @@ void engineBlock (benchmark::State& state, Modules modules)
 {
     BNKelvaneAudioProcessor processor;
     if (modules == Modules::toneSweeping)
-    {
-        for (const auto& info : parameterTable)
-        {
-            const juce::String id (info.id);
-            if (!isToneModule (info.module))
-                continue;
-            auto* parameter = processor.apvts.getParameter (info.id);
-            if (id.endsWith ("MixRange"))
-                setParameter (processor, info.id, 100.0f);
-            else if (id.endsWith ("Mix"))
-                setParameter (processor, info.id, 60.0f);
-            else if (id.endsWith ("Range")) // every end a third of the range away from its start
-                parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.33f, 1.0f));
-        }
-    }
+        setModulesSweeping (processor, isToneModule);
+    else if (modules == Modules::allSweeping)
+        setEveryModuleSweeping (processor);
     else if (modules != Modules::none)
     {
         for (const auto& info : parameterTable)
@@ -84,3 +72,4 @@ BENCHMARK_CAPTURE (engineBlock, noModuleActive, Modules::none);
 BENCHMARK_CAPTURE (engineBlock, allModulesInactiveFollow, Modules::allInactive);
 BENCHMARK_CAPTURE (engineBlock, allModulesRunning, Modules::allFollowing);
 BENCHMARK_CAPTURE (engineBlock, toneModulesSweeping, Modules::toneSweeping);
+BENCHMARK_CAPTURE (engineBlock, allModulesSweeping, Modules::allSweeping);

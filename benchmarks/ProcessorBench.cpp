@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "SweepingModules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +53,33 @@ void processorBlockRoad (benchmark::State& state)
     report (state);
 }
 
+// The whole block road playing with all 24 modules active and every start/end pair apart. Each block starts
+// from the same noise, so the chain never feeds on its own output; the copy is part of the figure.
+void processorAllModulesSweeping (benchmark::State& state)
+{
+    BNKelvaneAudioProcessor processor;
+    setEveryModuleSweeping (processor);
+    PlayingHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> noise (2, blockSize);
+    juce::Random random (1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, noise, c, 0, blockSize);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    report (state);
+}
+
 // What a plug-in that only passes its block on would cost: one copy of the block.
 void bareCopy (benchmark::State& state)
 {
@@ -70,3 +97,4 @@ void bareCopy (benchmark::State& state)
 
 BENCHMARK (processorBlockRoad)->ArgName ("playing")->Arg (0)->Arg (1);
 BENCHMARK (bareCopy);
+BENCHMARK (processorAllModulesSweeping);

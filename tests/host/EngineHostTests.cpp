@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 juce::AudioBuffer<float> noise (int length)
@@ -37,4 +40,71 @@ TEST (HostedEngine, RepeatsTheCapturedSliceInTempo)
                 EXPECT_NEAR (audio.getSample (c, cycleStart + 18000 + i), input.getSample (c, cycleStart + i), 1.0e-6f);
         }
     }
+}
+
+namespace
+{
+struct HostedRow
+{
+    const char* id;
+    float min, max;
+    int module;
+};
+
+// Every parameter's id, range and module, straight from the table the plug-in is built from.
+#define KELVANE_HOSTED_ROW(id, name, kind, min, max, step, def, module, twin) {#id, min, max, module},
+constexpr HostedRow hostedRows[] = {
+#include "ParameterTable.generated.inc"
+    KELVANE_PARAMETER_ROWS (KELVANE_HOSTED_ROW)};
+#undef KELVANE_HOSTED_ROW
+} // namespace
+
+TEST (HostedEngine, EveryModuleSweepingForAMinuteOfNoiseStaysFiniteAndBounded)
+{
+    auto plugin = loadKelvane (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    int switchedOn = 0;
+    for (const auto& row : hostedRows)
+    {
+        if (row.module < 0)
+            continue;
+        auto* parameter = findHostedParameter (*plugin, row.id);
+        ASSERT_NE (parameter, nullptr) << row.id;
+        const juce::String id (row.id);
+        const auto normalised = [&] (float value) { return (value - row.min) / (row.max - row.min); };
+        if (id.endsWith ("MixRange"))
+            parameter->setValueNotifyingHost (normalised (100.0f));
+        else if (id.endsWith ("Mix"))
+        {
+            parameter->setValueNotifyingHost (normalised (60.0f));
+            ++switchedOn;
+        }
+        else if (id.endsWith ("OutputRange")) // output gains fall by what the input gains rise
+            parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.67f, 1.0f));
+        else if (id.endsWith ("Range")) // every other end a third of the range away from its start
+            parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.33f, 1.0f));
+    }
+    EXPECT_EQ (switchedOn, 24);
+
+    ScriptedPlayHead playHead;
+    juce::Random random (23);
+    juce::AudioBuffer<float> audio (2, 48000);
+    float peak = 0.0f;
+    for (int second = 0; second < 60; ++second)
+    {
+        playHead.bpm = second < 30 ? 120.0 : 174.0; // a tempo change half-way restarts the cycle
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        renderInBlocks (*plugin, audio, 512, playHead);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const float y = audio.getSample (c, i);
+                ASSERT_TRUE (std::isfinite (y)) << "second " << second << ", channel " << c << ", sample " << i;
+                peak = std::max (peak, std::abs (y));
+            }
+    }
+    EXPECT_GT (peak, 0.0f);
+    EXPECT_LE (peak, 4.0f); // +12 dB: room for the share of unlimited signal the limiter's mix lets through
 }

@@ -1,5 +1,6 @@
 #include "AllocationGuard.h"
 #include "ProcessorHarness.h"
+#include "SweepingModules.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,29 @@ TEST (ProcessorBlockRoad, ProcessBlockAllocatesNothingAndTakesNoLock)
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_EQ (guard.deallocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
+}
+
+TEST (ProcessorBlockRoad, EveryModuleSweepingAllocatesNothingAndTakesNoLock)
+{
+    ProcessorHarness harness;
+    setEveryModuleSweeping (harness.processor);
+    juce::Random random (5);
+    auto audio = ProcessorHarness::makeSignal (2, 48000, [&] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
+    auto firstBlock = ProcessorHarness::makeSignal (2, 512, sine);
+    harness.render (firstBlock); // first block may settle lazily built state
+
+    AllocationGuard guard;
+    for (bool playing : {true, false, true})
+    {
+        harness.playHead.playing = playing;
+        harness.render (audio);
+    }
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.deallocations(), 0u);
+    EXPECT_EQ (guard.locks(), 0u);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ":" << i;
 }
 
 TEST (ProcessorFreeze, StartTimeComesFromTheLatestBlockNotThePlayHead)
