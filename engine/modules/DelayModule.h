@@ -23,8 +23,9 @@ public:
     void processBlock (const ChainBlock& block) noexcept;
 
     /** The delay in samples that a time of `ms` glides to at `bpm`: snapped to the nearest note division from 20
-        BPM up, and kept between the shortest and the longest delay the lines can read. */
-    float targetDelaySamples (float ms, float bpm) const noexcept;
+        BPM up, and kept between the shortest and the longest delay the lines can read. Starts its search from the
+        division it found last. */
+    float targetDelaySamples (float ms, float bpm) noexcept;
     /** The delay the lines read at now, in samples. */
     float currentDelaySamples() const noexcept { return readDelay (static_cast<float> (smoothedDelay)); }
     /** The longest delay the lines are read at, in samples (four seconds less one sample). */
@@ -64,5 +65,6 @@ private:
     double smoothingCoefficient = 0.0;
     float lowpassCoefficient = 0.0f;
     float longestDelay = shortestDelay;
+    int nearestRank = 0; // the division targetDelaySamples found last, by its place in order of length
     RampedFrameGains gains;
 };

@@ -92,13 +92,11 @@ void SpreadModule::processBlock (const ChainBlock& block) noexcept
     float* rightChannel = block.channels[1];
     for (int i = 0; i < block.numSamples; ++i)
     {
-        const auto [t, xl, m, gOut] = gains.at (frame, leftChannel[i], block.stutterPos[i], block.stutterLength[i],
-                                                block.refreshPos[i], block.refreshLength[i]);
-        // The same position again: the ramps give the same input gain without moving on.
-        const float xr = gains
-                             .at (frame, rightChannel[i], block.stutterPos[i], block.stutterLength[i],
-                                  block.refreshPos[i], block.refreshLength[i])
-                             .xi;
+        // The frame's gains once: the ramps hand back the input gain itself for a sample of 1.
+        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
+                                                 block.refreshPos[i], block.refreshLength[i]);
+        const float xl = leftChannel[i] * gIn;
+        const float xr = rightChannel[i] * gIn;
         lastInput = {xl, xr};
         output = widen (xl, xr, t);
         const float mf = juce::jlimit (0.0f, 1.0f, m * 0.01f);

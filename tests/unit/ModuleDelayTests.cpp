@@ -1,4 +1,5 @@
 #include "DelayModule.h"
+#include "NoteDivisions.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -22,14 +25,16 @@ void prepareDelay (DelayModule& delay, float timeMs, float feedback, double samp
     delay.prepare ({sampleRate, 512, 2});
 }
 
-// `input` through the module in blocks of 512 at `bpm`, the slice and the cycle as long as the input.
-StereoSignal runAtTempo (DelayModule& delay, const StereoSignal& input, float bpm)
+// `input` through the module in blocks of 512 at `bpm`, the slice and the cycle `cycleLength` long (or as long as
+// the input).
+StereoSignal runAtTempo (DelayModule& delay, const StereoSignal& input, float bpm, int cycleLength = 0)
 {
     StereoSignal out = input;
     const int frames = (int)input.left.size();
-    std::vector<int> positions ((size_t)frames), lengths ((size_t)frames, frames);
+    const int cycle = cycleLength > 0 ? cycleLength : frames;
+    std::vector<int> positions ((size_t)frames), lengths ((size_t)frames, cycle);
     for (int i = 0; i < frames; ++i)
-        positions[(size_t)i] = i;
+        positions[(size_t)i] = i % cycle;
     for (int start = 0; start < frames; start += 512)
     {
         float* channels[2] = {out.left.data() + start, out.right.data() + start};
@@ -60,6 +65,65 @@ std::vector<int> echoOnsets (const std::vector<float>& y, int from, float floor 
     }
     return onsets;
 }
+
+// The delay computed plainly from its definition, every value exact per sample: the decibel rule by std::pow, tanh
+// from the library and the nearest note division by a search of the whole table.
+class PlainDelay
+{
+public:
+    PlainDelay (const DelayModule& settings, double sampleRate) : m (settings), rate ((float)sampleRate)
+    {
+        for (auto& line : lines)
+        {
+            line.prepare ({sampleRate, 512, 1});
+            line.setMaximumDelayInSamples ((int)(4.0f * rate) + 2);
+        }
+        smoothed = m.time.start() / 1000.0f * rate;
+    }
+
+    float process (float x, int channel, int pos, int length, float bpm)
+    {
+        const float t = moduleProgress (m.frame.follow.get(), pos, length, pos, length);
+        const float s = x * gain (m.frame.inputGain.sweep (t));
+        const float mix = m.frame.mix.sweep (t);
+        const float fb = m.feedback.sweep (t);
+        if (channel == 0)
+        {
+            float seconds = m.time.sweep (t) / 1000.0f;
+            if (bpm >= 20.0f)
+            {
+                const float beat = 60.0f / bpm;
+                float nearest = beat * noteDivisionBeats[0];
+                for (const float beats : noteDivisionBeats)
+                    if (std::abs (beat * beats - seconds) < std::abs (nearest - seconds))
+                        nearest = beat * beats;
+                seconds = nearest;
+            }
+            const double target = std::clamp (seconds * rate, 2.0f, std::trunc (4.0f * rate) - 1.0f);
+            smoothed = target + (smoothed - target) * std::exp (-1.0 / (rate * 0.015));
+        }
+        auto& line = lines[(size_t)channel];
+        const float e = line.popSample (0, (float)smoothed);
+        float& lp = lowpass[(size_t)channel];
+        const float lowpassCoefficient = std::exp (-43982.297f / rate);
+        const bool pingPong = m.pingPong.get();
+        const float fedBack = pingPong ? lastEcho[(size_t)(1 - channel)] : e;
+        lp = fedBack + (lp - fedBack) * lowpassCoefficient;
+        const bool entry = !pingPong || channel == (m.pingPongDirection.get() ? 1 : 0);
+        line.pushSample (0, std::tanh (0.7f * (lp * fb + (entry ? s : 0.0f))));
+        lastEcho[(size_t)channel] = e;
+        return gain (m.frame.outputGain.sweep (t)) * (s + mix / 100.0f * (e - s));
+    }
+
+private:
+    static float gain (float dB) { return dB > -100.0f ? (float)std::pow (10.0, dB / 20.0) : 0.0f; }
+
+    const DelayModule& m;
+    float rate;
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>, 2> lines;
+    std::array<float, 2> lowpass{}, lastEcho{};
+    double smoothed = 0.0;
+};
 } // namespace
 
 TEST (DelayModule, SnapsTheTimeToTheNearestNoteDivisionFromTwentyBpmUp)
@@ -216,6 +280,33 @@ TEST (DelayModule, TheEngineHandsItTheTempoItKeeps)
                     ASSERT_TRUE (std::isfinite (block.getSample (0, i)) && std::isfinite (block.getSample (1, i)));
             }
         EXPECT_NEAR (engine.modules.delay.currentDelaySamples(), c.delaySamples, 0.01f) << c.hostBpm << " BPM";
+    }
+}
+
+TEST (DelayModule, StaysWithinATenThousandthOfThePlainComputation)
+{
+    // Full scale, every control sweeping over a 1.5 s cycle at 128 BPM: the time crosses several divisions.
+    for (const bool pingPong : {false, true})
+    {
+        DelayModule delay;
+        sweepFrameControls (delay.frame, 1.0f);
+        setSweep (delay.time, 90.0f, 700.0f);
+        setSweep (delay.feedback, 0.95f, 0.4f);
+        delay.pingPong.set (pingPong ? 1.0f : 0.0f);
+        delay.prepare ({rate, 512, 2});
+        PlainDelay plain (delay, rate);
+        const auto input = moduleTestSignal (3 * (int)rate, 1.0f);
+        const auto out = runAtTempo (delay, input, 128.0f, 72000);
+        float largest = 0.0f;
+        for (int i = 0; i < (int)input.left.size(); ++i)
+        {
+            const int pos = i % 72000;
+            largest = std::max (
+                largest, std::abs (out.left[(size_t)i] - plain.process (input.left[(size_t)i], 0, pos, 72000, 128.0f)));
+            largest = std::max (largest, std::abs (out.right[(size_t)i] -
+                                                   plain.process (input.right[(size_t)i], 1, pos, 72000, 128.0f)));
+        }
+        EXPECT_LT (largest, 1.0e-5f) << "ping-pong " << pingPong;
     }
 }
 
