@@ -138,7 +138,8 @@ TEST (DelayModule, SnapsTheTimeToTheNearestNoteDivisionFromTwentyBpmUp)
         {120.0f, 250.0f, 12000.0f},         // half a beat
         {120.0f, 260.0f, 12000.0f},         // to half a beat
         {120.0f, 330.0f, 16000.0f},         // to a triplet quarter, 333.3 ms
-        {120.0f, 437.5f, 18000.0f},         // halfway between 3/4 and 1 beat: the earlier row wins
+        {120.0f, 500.0f, 24000.0f},         // a beat
+        {120.0f, 437.5f, 18000.0f},         // halfway between 3/4 and 1 beat: the earlier row wins, even from 1
         {60.0f, 1450.0f, 72000.0f},         // to a dotted quarter
         {20.0f, 2000.0f, 96000.0f},         // 2/3 of a 3 s beat
         {999.0f, 10.0f, 480.48048f},        // a sixth of a beat
