@@ -21,7 +21,7 @@ struct ChainBlock
     const int* refreshPos = nullptr;
     /** Length of the refresh cycle, per sample. */
     const int* refreshLength = nullptr;
-    /** Host tempo as passed to the engine. */
+    /** Tempo in BPM that the engine keeps: the host's last positive finite tempo, at least 1. */
     float bpm = 120.0f;
     /** Host transport state. */
     bool playing = true;

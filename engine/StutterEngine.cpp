@@ -239,7 +239,8 @@ bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool 
     wasPlaying = true;
 
     // A tempo change in hundredths of a BPM leaves this block alone and restarts the cycle with the next one.
-    if (bpm > 0.0f && std::trunc (lastBpm * 100.0f) != std::trunc (bpm * 100.0f))
+    // Only a positive, finite tempo is kept; anything else leaves the last one in force.
+    if (bpm > 0.0f && std::isfinite (bpm) && std::trunc (lastBpm * 100.0f) != std::trunc (bpm * 100.0f))
     {
         lastBpm = bpm;
         restartPending = true;
@@ -325,7 +326,7 @@ bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool 
         block.stutterLength = positions.stutterLength.data();
         block.refreshPos = positions.refreshPos.data();
         block.refreshLength = positions.refreshLength.data();
-        block.bpm = bpm;
+        block.bpm = std::max (lastBpm, 1.0f); // the kept tempo, as the cycle lengths use it
         block.playing = true;
         runEffectChain (mask, block);
     }

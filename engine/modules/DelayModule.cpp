@@ -1,9 +1,149 @@
 #include "DelayModule.h"
 
+#include "NoteDivisions.h"
+
+namespace
+{
+// The note divisions in order of length (row[rank]) and each row's place in that order (rank[row]).
+struct DivisionOrder
+{
+    std::array<size_t, numNoteDivisions> row{};
+    std::array<int, numNoteDivisions> rank{};
+};
+
+constexpr DivisionOrder orderByLength()
+{
+    DivisionOrder order;
+    for (size_t k = 0; k < order.row.size(); ++k)
+        order.row[k] = k;
+    for (size_t a = 1; a < order.row.size(); ++a)
+        for (size_t b = a; b > 0 && noteDivisionBeats[order.row[b - 1]] > noteDivisionBeats[order.row[b]]; --b)
+        {
+            const size_t longer = order.row[b - 1];
+            order.row[b - 1] = order.row[b];
+            order.row[b] = longer;
+        }
+    for (size_t r = 0; r < order.row.size(); ++r)
+        order.rank[order.row[r]] = static_cast<int> (r);
+    return order;
+}
+
+constexpr DivisionOrder divisionsByLength = orderByLength();
+
+// tanh (x) = 1 - 2 / (e^2x + 1) with e^2x by fastExp2 (relative error below 3e-7): within 3e-7 of tanh, and +-1
+// from |x| = 9 on, where tanh rounds to 1 in float. NaN stays NaN.
+inline float fastTanh (float x) noexcept
+{
+    if (!(std::abs (x) < 9.0f))
+        return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : x);
+    return 1.0f - 2.0f / (fastExp2 (x * 2.8853900817779268f) + 1.0f); // 2 / ln 2
+}
+} // namespace
+
 void DelayModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
+    const float rate = std::max (sampleRate, 1.0f);
+    const int maximumDelay = std::max (static_cast<int> (4.0f * rate), 4);
+    longestDelay = std::max (static_cast<float> (maximumDelay - 1), shortestDelay);
+    for (auto& line : lines)
+    {
+        line.prepare ({spec.sampleRate, spec.maximumBlockSize, 1});
+        // Two slots beyond the longest read: the interpolator looks two samples past the delay.
+        line.setMaximumDelayInSamples (maximumDelay + 2);
+    }
+    smoothingCoefficient = std::exp (-1.0 / (static_cast<double> (rate) * 0.015));
+    lowpassCoefficient = std::exp (-43982.297f / rate); // one pole at 7 kHz
+    prepared = true;
     reset();
 }
 
-void DelayModule::reset() noexcept {}
+void DelayModule::reset() noexcept
+{
+    for (auto& line : lines)
+        line.reset();
+    lastEcho = {};
+    lowpass = {};
+    smoothedDelay = readDelay (time.start() / 1000.0f * sampleRate);
+    gains.reset();
+}
+
+float DelayModule::targetDelaySamples (float ms, float bpm) noexcept
+{
+    float seconds = ms / 1000.0f;
+    if (bpm >= 20.0f)
+    {
+        const float beat = 60.0f / bpm;
+        const auto distance = [beat, seconds] (size_t row)
+        { return std::abs (beat * noteDivisionBeats[row] - seconds); };
+        // The division found last is still the nearest while it is strictly nearer than both its neighbours in
+        // length, as every other division lies further out; otherwise the whole table is searched in order, so
+        // that the earlier row wins a tie.
+        const float here = distance (divisionsByLength.row[(size_t)nearestRank]);
+        const bool stillNearest =
+            (nearestRank == 0 || here < distance (divisionsByLength.row[(size_t)nearestRank - 1])) &&
+            (nearestRank == numNoteDivisions - 1 || here < distance (divisionsByLength.row[(size_t)nearestRank + 1]));
+        if (!stillNearest)
+        {
+            size_t nearest = 0;
+            for (size_t k = 1; k < noteDivisionBeats.size(); ++k)
+                if (distance (k) < distance (nearest))
+                    nearest = k;
+            nearestRank = divisionsByLength.rank[nearest];
+        }
+        seconds = beat * noteDivisionBeats[divisionsByLength.row[(size_t)nearestRank]];
+    }
+    return readDelay (seconds * sampleRate);
+}
+
+float DelayModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                  int refreshLength, float bpm) noexcept
+{
+    if (frame.follow.isInactive() || channel < 0 || channel > 1 || !prepared)
+        return x;
+
+    const auto [t, s, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    if (std::abs (m) < 0.001f)
+        return gOut * s;
+
+    const float fb = feedback.sweep (t);
+    if (channel == 0)
+    {
+        const double target = targetDelaySamples (time.sweep (t), bpm);
+        smoothedDelay = target + (smoothedDelay - target) * smoothingCoefficient;
+    }
+    const float d = currentDelaySamples();
+
+    // Each line is read before it is written.
+    auto& line = lines[(size_t)channel];
+    const float e = line.popSample (0, d);
+    float& lp = lowpass[(size_t)channel];
+    float pushed;
+    if (pingPong.get())
+    {
+        // The other line's echo feeds this one; the dry signal enters only on one side. Channel 0 hears the
+        // right echo of the previous frame, channel 1 the left echo of this frame.
+        const float other = lastEcho[(size_t)(1 - channel)];
+        lp = other + (lp - other) * lowpassCoefficient;
+        const int entry = pingPongDirection.get() ? 1 : 0;
+        pushed = fastTanh (0.7f * (lp * fb + (channel == entry ? s : 0.0f)));
+        lastEcho[(size_t)channel] = e;
+    }
+    else
+    {
+        lp = e + (lp - e) * lowpassCoefficient;
+        pushed = fastTanh (0.7f * (lp * fb + s));
+    }
+    line.pushSample (0, pushed);
+    return gOut * (s + m / 100.0f * (e - s));
+}
+
+void DelayModule::processBlock (const ChainBlock& block) noexcept
+{
+    forEachFrame (block,
+                  [this, &block] (float x, int c, int i)
+                  {
+                      return processSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                            block.refreshLength[i], block.bpm);
+                  });
+}

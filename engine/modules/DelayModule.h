@@ -2,23 +2,34 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
 
-/** Tempo-aware delay with optional ping-pong. */
+#include <array>
+
+/** Feedback echo, one line per channel, its time snapped to the nearest note division of the tempo. The feedback
+    path is low-passed at 7 kHz and saturated by tanh; with ping-pong the echoes bounce between the two lines. */
 class DelayModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, sizes both lines for four seconds, derives the coefficients, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Empties the lines and filters; the delay starts at the unsnapped start time and glides to its target. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/, float /*bpm*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel at `bpm` (at least 1, as the engine keeps it); channels above 1 pass unchanged.
+        Channel 0 moves the delay on; channel 1 of the same frame uses it. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                         float bpm) noexcept;
+    /** Runs the module over the block in place, frame by frame, at the block's tempo. */
+    void processBlock (const ChainBlock& block) noexcept;
+
+    /** The delay in samples that a time of `ms` glides to at `bpm`: snapped to the nearest note division from 20
+        BPM up, and kept between the shortest and the longest delay the lines can read. Starts its search from the
+        division it found last. */
+    float targetDelaySamples (float ms, float bpm) noexcept;
+    /** The delay the lines read at now, in samples. */
+    float currentDelaySamples() const noexcept { return readDelay (static_cast<float> (smoothedDelay)); }
+    /** The longest delay the lines are read at, in samples (four seconds less one sample). */
+    float longestDelaySamples() const noexcept { return longestDelay; }
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -31,6 +42,29 @@ public:
     /** Ping-pong starts on the other side. */
     SwitchControl pingPongDirection;
 
+    /** Shortest delay in samples: a third-order Lagrange read ahead of the write needs a sample on either side. */
+    static constexpr float shortestDelay = 2.0f;
+
 private:
+    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
+
+    // Limited to shortestDelay..longestDelay; NaN gives the shortest.
+    float readDelay (float samples) const noexcept
+    {
+        return samples >= shortestDelay ? std::min (samples, longestDelay) : shortestDelay;
+    }
+
     float sampleRate = 44100.0f;
+    bool prepared = false; // the lines hold no memory before prepare
+    std::array<Line, 2> lines;
+    std::array<float, 2> lastEcho{};
+    std::array<float, 2> lowpass{};
+    // In double: a float glide stalls where a step is below half a unit in the last place, which at 48 kHz leaves
+    // a 2 s delay up to three samples short of its division, read at a fraction that dulls every echo.
+    double smoothedDelay = shortestDelay;
+    double smoothingCoefficient = 0.0;
+    float lowpassCoefficient = 0.0f;
+    float longestDelay = shortestDelay;
+    int nearestRank = 0; // the division targetDelaySamples found last, by its place in order of length
+    RampedFrameGains gains;
 };

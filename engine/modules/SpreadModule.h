@@ -2,23 +2,28 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
 
-/** Stereo spread. */
+#include <array>
+#include <vector>
+
+/** Mid/side widener: raises the side by up to 6 dB (width 0..100 %), keeps the side's low end (below about
+    120 Hz) out, and above 50 % width delays the right channel by up to 12 ms before the split. Both outputs of a
+    frame come from that frame's two inputs. */
 class SpreadModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, sizes the right channel's delay line (40 ms), then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears the filter and the line; the width smoother jumps to the start width. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel, for callers that hand the channels over one at a time: channel 0 computes the
+        frame with the right input that channel 1 last gave (one frame late), channel 1 returns its result. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place; with both channels in the block each frame's outputs come from
+        that frame's left and right inputs. Channels above 1 pass unchanged. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -26,5 +31,20 @@ public:
     SweptControl width{100.0f, 0.0f, 100.0f};
 
 private:
+    // Left and right outputs of the frame whose input-gained samples are `left` and `right`; moves the width
+    // smoother, the side filter and the line on by one frame.
+    std::array<float, 2> widen (float left, float right, float t) noexcept;
+
     float sampleRate = 44100.0f;
+    double sampleRate64 = 44100.0;
+    float sideCoefficient = 0.0f;
+    float side1 = 0.0f;
+    float side2 = 0.0f;
+    std::vector<float> line = std::vector<float> (1, 0.0f);
+    int writeIndex = 0;
+    int lineLength = 1;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothedWidth;
+    std::array<float, 2> lastInput{};
+    std::array<float, 2> output{};
+    RampedFrameGains gains;
 };
