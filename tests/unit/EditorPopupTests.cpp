@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -373,15 +375,21 @@ TEST_F (PopupFixture, WorkQueuedBeforeThePopupGoesDoesNothingAfterwards)
     popup.tick();
     EXPECT_TRUE (popup.getControls().empty());
 
-    openModule (19);
-    automate (0.0f);
-    editor.reset();
-    // Runs everything queued so far, then stops the loop for good: the last thing this process's queue does.
-    auto* messages = juce::MessageManager::getInstance();
-    messages->stopDispatchLoop();
-    messages->runDispatchLoop();
-    set ("delayFeedback", 0.2f);
-    EXPECT_FLOAT_EQ (get ("delayFeedback"), 0.2f);
+    // Stopping the message loop is for good, so the rest runs in a fresh process of its own.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            openModule (19);
+            automate (0.0f);
+            editor.reset();
+            // Runs everything queued so far, then stops.
+            auto* messages = juce::MessageManager::getInstance();
+            messages->stopDispatchLoop();
+            messages->runDispatchLoop();
+            set ("delayFeedback", 0.2f);
+            std::_Exit (std::abs (get ("delayFeedback") - 0.2f) < 1.0e-4f ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 //==============================================================================
