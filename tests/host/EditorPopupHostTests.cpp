@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
@@ -109,6 +110,18 @@ struct GearCase
     juce::Point<int> gear; // centre of the gear button at 800 x 600
 };
 
+/** Runs the message loop until `condition` holds, for two seconds at the most; a loaded machine repaints late. */
+bool waitFor (const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < 2000; waited += 50)
+    {
+        if (condition())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    return condition();
+}
+
 // A point on the popup's light panel that the pages show dark.
 const juce::Point<int> panelPoint{170, 300};
 const juce::Point<int> closePoint{612, 162};
@@ -147,21 +160,19 @@ TEST (HostedKelvaneEditor, GearButtonsOpenTheModuleSettingsAndTheCloseButtonShut
         page->setValueNotifyingHost ((float)(c.page - 1) / 7.0f);
         messages->runDispatchLoopUntil (100);
         view.click (c.gear.x, c.gear.y);
-        messages->runDispatchLoopUntil (200);
-        EXPECT_TRUE (panelShown());
+        EXPECT_TRUE (waitFor (panelShown));
 
         if (c.page == 1)
         {
             // The Attack row's slider, half way along its travel: start and end both land on 50.5 ms.
             view.click (400, 240);
-            messages->runDispatchLoopUntil (100);
+            waitFor ([&] { return std::abs (attackEnd->getValue() - 0.5f) < 0.002f; });
             EXPECT_NEAR (attack->getValue(), 0.5f, 0.002f);
             EXPECT_NEAR (attackEnd->getValue(), 0.5f, 0.002f);
         }
 
         view.click (closePoint.x, closePoint.y);
-        messages->runDispatchLoopUntil (200);
-        EXPECT_FALSE (panelShown());
+        EXPECT_TRUE (waitFor ([&] { return !panelShown(); }));
     }
 
     window.clearContentComponent();
