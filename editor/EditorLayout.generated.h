@@ -40,37 +40,39 @@ constexpr float valueLabelHeight = 20.0f;
 constexpr float mainLabelRise = 25.0f;
 constexpr float knobLabelDrop = 1.2f;
 
-/** Per module, in module order: its id prefix, the control its page knob edits and that control's unit. */
+/** Per module, in module order: its id prefix, the control its page knob edits, that control's unit and the
+    module's title. */
 struct PageModule
 {
     const char* module;
     const char* control;
     const char* suffix;
+    const char* title;
 };
 constexpr PageModule pageModules[24]{
-    {"gate", "gateThreshold", " dB"},
-    {"sidechain", "sidechainVol", " dB"},
-    {"fade", "fadeVol", " dB"},
-    {"lopass", "lopassFreq", " Hz"},
-    {"hipass", "hipassFreq", " Hz"},
-    {"telephone", "telephonePeak", " %"},
-    {"saturation", "saturationDrive", " %"},
-    {"distortion", "distortionDrive", " %"},
-    {"exciter", "exciterFreq", " Hz"},
-    {"bitcrusher", "bitcrusherBit", ""},
-    {"lofi", "lofiDegrade", " %"},
-    {"vinyl", "vinylAge", " %"},
-    {"vibrato", "vibratoRate", " Hz"},
-    {"tremolo", "tremoloSpeed", " Hz"},
-    {"tapesim", "tapesimWow", " %"},
-    {"chorus", "chorusDepth", " %"},
-    {"flanger", "flangerDepth", " %"},
-    {"phaser", "phaserDepth", " %"},
-    {"deesser", "deesserFreq", " Hz"},
-    {"delay", "delayTime", " ms"},
-    {"reverb", "reverbTail", " s"},
-    {"spread", "spreadWidth", " %"},
-    {"compressor", "compressorThreshold", " dB"},
-    {"limiter", "limiterThreshold", " dB"},
+    {"gate", "gateThreshold", " dB", "GATE"},
+    {"sidechain", "sidechainVol", " dB", "SIDECHAIN"},
+    {"fade", "fadeVol", " dB", "FADE"},
+    {"lopass", "lopassFreq", " Hz", "LO PASS"},
+    {"hipass", "hipassFreq", " Hz", "HI PASS"},
+    {"telephone", "telephonePeak", " %", "PHONE"},
+    {"saturation", "saturationDrive", " %", "SATURATE"},
+    {"distortion", "distortionDrive", " %", "DISTORT"},
+    {"exciter", "exciterFreq", " Hz", "EXCITE"},
+    {"bitcrusher", "bitcrusherBit", "", "BITCRUSH"},
+    {"lofi", "lofiDegrade", " %", "LOFI"},
+    {"vinyl", "vinylAge", " %", "VINYL"},
+    {"vibrato", "vibratoRate", " Hz", "VIBRATO"},
+    {"tremolo", "tremoloSpeed", " Hz", "TREMOLO"},
+    {"tapesim", "tapesimWow", " %", "TAPESIM"},
+    {"chorus", "chorusDepth", " %", "CHORUS"},
+    {"flanger", "flangerDepth", " %", "FLANGER"},
+    {"phaser", "phaserDepth", " %", "PHASER"},
+    {"deesser", "deesserFreq", " Hz", "DEESS"},
+    {"delay", "delayTime", " ms", "DELAY"},
+    {"reverb", "reverbTail", " s", "REVERB"},
+    {"spread", "spreadWidth", " %", "SPREAD"},
+    {"compressor", "compressorThreshold", " dB", "COMP"},
+    {"limiter", "limiterThreshold", " dB", "LIMITER"},
 };
 } // namespace EditorLayout

@@ -35,6 +35,9 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
     updateValueLabels();
 
     addAndMakeVisible (progressIndicator);
+    fxModulePopup = std::make_unique<FxModulePopup> (this, apvts);
+    addChildComponent (*fxModulePopup);
+    onModuleSettings = [this] (int slot) { showModulePopup (slot); };
     applyChildStyling (*this);
 
     setResizable (true, true);
@@ -49,6 +52,7 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
 BNKelvaneAudioProcessorEditor::~BNKelvaneAudioProcessorEditor()
 {
     stopTimer();
+    fxModulePopup.reset();
     for (auto* id : timeParameterIds)
         apvts.removeParameterListener (id, this);
     for (auto* id : syncParameterIds)
@@ -456,6 +460,17 @@ void BNKelvaneAudioProcessorEditor::showMainControls()
     updateSyncVisibility();
 }
 
+void BNKelvaneAudioProcessorEditor::showModulePopup (int slot)
+{
+    if (fxModulePopup == nullptr)
+        return;
+    fxModulePopup->open (slot);
+    fxModulePopup->setBounds (getLocalBounds());
+    fxModulePopup->setVisible (true);
+    fxModulePopup->toFront (false);
+    repaint();
+}
+
 void BNKelvaneAudioProcessorEditor::resetAllParametersToDefault()
 {
     if (!isShowing())
@@ -602,6 +617,8 @@ void BNKelvaneAudioProcessorEditor::resized()
 
     progressIndicator.setBounds (getLocalBounds());
     progressIndicator.setEditorScale (e);
+    if (fxModulePopup != nullptr)
+        fxModulePopup->setBounds (getLocalBounds());
 }
 
 void BNKelvaneAudioProcessorEditor::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "DesignRect.h"
 #include "EditorLookAndFeels.h"
+#include "FxModulePopup.h"
 #include "HoverWidgets.h"
 #include "LevelMeter.h"
 #include "RangeKnobSlider.h"
@@ -57,7 +58,11 @@ public:
     /** Display name of a parameter, or an empty string. */
     juce::String parameterDisplayName (const juce::String& id) const;
 
-    /** Actions of the module-settings and description buttons; nothing happens while unset. */
+    /** Opens the settings popup of page slot 0..2 over the whole editor. */
+    void showModulePopup (int slot);
+
+    /** Actions of the module-settings and description buttons; nothing happens while unset. The module-settings
+        action opens the settings popup. */
     std::function<void (int slot)> onModuleSettings;
     std::function<void()> onDescription;
 
@@ -114,6 +119,8 @@ public:
     std::array<std::unique_ptr<RangeKnobSlider>, numSlots> moduleKnobs, mixKnobs;
     juce::Label freezeNoticeLabel;
     ProgressIndicator progressIndicator;
+    // Lives as long as the editor; only shown and hidden.
+    std::unique_ptr<FxModulePopup> fxModulePopup;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace ValueText
 {
@@ -35,6 +36,38 @@ juce::String withUnit (double value, const juce::String& suffix, bool floorInclu
     if (suffix == " Hz" && value >= 1000.0)
         return formatTwoDecimals (value / 1000.0) + " kHz";
     return formatTwoDecimals (value) + suffix;
+}
+
+juce::String forParameterId (double value, const juce::String& id)
+{
+    const auto containsAny = [&id] (std::initializer_list<const char*> words)
+    {
+        for (auto* word : words)
+            if (id.contains (word))
+                return true;
+        return false;
+    };
+
+    // Named first: their ids also hold words of the wrong unit ("delay").
+    if (id == "delayFeedback" || id == "delayFeedbackRange")
+        return formatTwoDecimals (value);
+    if (id == "delayPingPong" || id == "delayPingPongDirection")
+        return value > 0.5 ? "On" : "Off";
+    if (id == "delayInput" || id == "delayOutput")
+        return withUnit (value, " dB", true);
+    if (id == "reverbTail")
+        return formatTwoDecimals (value) + " s";
+
+    if (containsAny ({"freq", "Freq"}))
+        return withUnit (value, " Hz", true);
+    if (containsAny ({"time", "Time", "delay", "Delay", "attack", "Attack", "release", "Release"}))
+        return withUnit (value, " ms", true);
+    if (containsAny ({"gain", "Gain", "vol", "Vol", "Input", "input", "Output", "output"}))
+        return withUnit (value, " dB", true);
+    if (containsAny ({"mix", "Mix", "depth", "Depth", "tone", "Tone", "warmth", "Warmth", "flutter", "Flutter",
+                      "diffuse", "Diffuse"}))
+        return formatTwoDecimals (value) + " %";
+    return formatTwoDecimals (value);
 }
 
 juce::String freeTime (double milliseconds)

@@ -28,6 +28,10 @@ juce::String freeTime (double milliseconds);
 /** The freeze notice for a start time in seconds, as minutes and seconds to the hundredth. */
 juce::String freezeNotice (double seconds);
 
+/** A settings-popup value by its parameter id: the unit follows from words in the id ("Freq" Hz, "Time" or
+    "Release" ms, "Gain" or "Output" dB, "Depth" %, ...), with a few ids named outright. */
+juce::String forParameterId (double value, const juce::String& id);
+
 /** The value typed text asks for on a control with this unit suffix, or nothing when the text must be ignored
     (a non-finite number). "-inf" on a decibel control reads as the floor. */
 std::optional<double> parseTyped (const juce::String& text, const juce::String& suffix);

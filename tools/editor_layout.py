@@ -119,16 +119,18 @@ def write_header(path):
         "constexpr float knobLabelDrop = %s;" % fmt(KNOB_LABEL_DROP),
     ]
     lines.append("")
-    lines.append("/** Per module, in module order: its id prefix, the control its page knob edits and that control's unit. */")
+    lines.append("/** Per module, in module order: its id prefix, the control its page knob edits, that control's unit and the")
+    lines.append("    module's title. */")
     lines.append("struct PageModule")
     lines.append("{")
     lines.append("    const char* module;")
     lines.append("    const char* control;")
     lines.append("    const char* suffix;")
+    lines.append("    const char* title;")
     lines.append("};")
     lines.append("constexpr PageModule pageModules[%d]{" % len(PAGE_MODULES))
-    for module, control, suffix, _, _ in PAGE_MODULES:
-        lines.append('    {"%s", "%s", "%s"},' % (module, control, suffix))
+    for module, control, suffix, title, _ in PAGE_MODULES:
+        lines.append('    {"%s", "%s", "%s", "%s"},' % (module, control, suffix, title))
     lines += [
         "};",
         "} // namespace EditorLayout",

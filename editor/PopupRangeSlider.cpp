@@ -1,0 +1,213 @@
+#include "PopupRangeSlider.h"
+
+#include "PopupControls.h"
+
+#include <cmath>
+
+namespace
+{
+bool altHeld (const juce::MouseEvent& e) { return e.mods.isAltDown(); }
+
+void setReal (juce::RangedAudioParameter& parameter, double value)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float)value));
+}
+} // namespace
+
+PopupRangeSlider::PopupRangeSlider() : juce::Slider ("Range")
+{
+    setSliderStyle (juce::Slider::TwoValueHorizontal);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+
+double PopupRangeSlider::clampToRange (double value) const { return juce::jlimit (getMinimum(), getMaximum(), value); }
+
+void PopupRangeSlider::setValues (double start, double end)
+{
+    rangeEnd = clampToRange (end);
+    const double clampedStart = clampToRange (start);
+    setMaxValue (juce::jmax (rangeEnd, clampedStart), juce::dontSendNotification, false);
+    setMinValue (clampedStart, juce::dontSendNotification, false);
+    showRange = std::abs (rangeEnd - start) > 0.001;
+    repaint();
+}
+
+double PopupRangeSlider::valueAt (const juce::MouseEvent& e)
+{
+    const double p = juce::jlimit (0.0, 1.0, (double)(e.position.x - 10.0f) / (double)(getWidth() - 20));
+    return clampToRange (proportionOfLengthToValue (p));
+}
+
+void PopupRangeSlider::followPointer (double value)
+{
+    setMaxValue (juce::jmax (rangeEnd, value), juce::dontSendNotification, false);
+    setMinValue (value, juce::dontSendNotification, false);
+    rangeEnd = value;
+}
+
+void PopupRangeSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    if (altHeld (e))
+    {
+        showRange = true;
+        repaint();
+    }
+}
+
+// juce::Slider's own press would move whichever thumb lies nearest, the hidden one included, and report a drag end
+// of its own; the press and the release are handled here instead.
+void PopupRangeSlider::mouseDown (const juce::MouseEvent& e)
+{
+    altDragArmed = altHeld (e);
+    showRange = altDragArmed;
+    altPressPending = altDragArmed;
+    if (!altDragArmed)
+        followPointer (valueAt (e));
+    repaint();
+}
+
+void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    const double v = valueAt (e);
+    if (altHeld (e) || altDragArmed)
+    {
+        showRange = true;
+        rangeEnd = v;
+        setMaxValue (juce::jmax (v, getStartValue()), juce::dontSendNotification, false);
+    }
+    else
+    {
+        showRange = false;
+        followPointer (v);
+    }
+    repaint();
+}
+
+void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (altPressPending)
+        altPressPending = false;
+    else
+    {
+        if (!altHeld (e))
+        {
+            showRange = false;
+            repaint();
+        }
+        altDragArmed = false;
+        if (onValueChange)
+            onValueChange();
+    }
+    if (onDragEnd)
+        onDragEnd();
+}
+
+void PopupRangeSlider::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
+void PopupRangeSlider::paint (juce::Graphics& g)
+{
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
+    const auto bar = PopupSliderDrawing::track (w, h);
+    const float corner = bar.getHeight() / 2.0f;
+    g.setColour (juce::Colour (0xFF000000));
+    g.fillRoundedRectangle (bar, corner);
+
+    const auto xAt = [this, &bar] (double value)
+    { return bar.getX() + bar.getWidth() * (float)valueToProportionOfLength (value); };
+    const float xs = xAt (getStartValue());
+    const float xe = xAt (rangeEnd);
+    if (showRange && std::abs (xe - xs) > 0.0f)
+    {
+        g.setColour (xe >= xs ? juce::Colour (0xFF00FE01) : juce::Colour (0xFFFF0000));
+        g.fillRoundedRectangle (juce::jmin (xs, xe), bar.getY(), std::abs (xe - xs), bar.getHeight(), corner);
+    }
+    PopupSliderDrawing::thumb (g, xs, h);
+    if (showRange)
+        PopupSliderDrawing::thumb (g, xe, h);
+}
+
+//==============================================================================
+
+RangeSliderParameterAttachment::RangeSliderParameterAttachment (juce::AudioProcessorValueTreeState& state,
+                                                                const juce::String& startId, const juce::String& endId,
+                                                                PopupRangeSlider& rangeSlider)
+    : apvts (state), valueParamId (startId), rangeParamId (endId), slider (rangeSlider),
+      valueParameter (state.getParameter (startId)), rangeParameter (state.getParameter (endId))
+{
+    if (!isConnected())
+        return;
+    apvts.addParameterListener (valueParamId, this);
+    apvts.addParameterListener (rangeParamId, this);
+    updateSliderFromParameters();
+    slider.onValueChange = [this] { pushStartValue(); };
+    slider.onDragEnd = [this] { pushBothValues(); };
+    slider.onDoubleClick = [this] { resetToDefaults(); };
+}
+
+RangeSliderParameterAttachment::~RangeSliderParameterAttachment()
+{
+    if (!isConnected())
+        return;
+    apvts.removeParameterListener (valueParamId, this);
+    apvts.removeParameterListener (rangeParamId, this);
+    // The slider may outlive this attachment for a moment; its callbacks must not reach a dead one.
+    slider.onValueChange = nullptr;
+    slider.onDragEnd = nullptr;
+    slider.onDoubleClick = nullptr;
+}
+
+void RangeSliderParameterAttachment::parameterChanged (const juce::String& id, float)
+{
+    // Any thread: only a flag, no allocation and no message.
+    if (id == valueParamId || id == rangeParamId)
+        updatePending.store (true, std::memory_order_release);
+}
+
+void RangeSliderParameterAttachment::applyPendingUpdate()
+{
+    if (slider.isMouseButtonDown() || !updatePending.exchange (false, std::memory_order_acq_rel))
+        return;
+    updateSliderFromParameters();
+}
+
+void RangeSliderParameterAttachment::updateSliderFromParameters()
+{
+    if (!isConnected() || updating)
+        return;
+    const juce::ScopedValueSetter<bool> guard (updating, true);
+    slider.setValues (valueParameter->convertFrom0to1 (valueParameter->getValue()),
+                      rangeParameter->convertFrom0to1 (rangeParameter->getValue()));
+}
+
+void RangeSliderParameterAttachment::pushStartValue()
+{
+    if (valueParameter == nullptr || updating)
+        return;
+    const juce::ScopedValueSetter<bool> guard (updating, true);
+    setReal (*valueParameter, slider.getStartValue());
+}
+
+void RangeSliderParameterAttachment::pushBothValues()
+{
+    if (!isConnected() || updating)
+        return;
+    const juce::ScopedValueSetter<bool> guard (updating, true);
+    setReal (*valueParameter, slider.getStartValue());
+    setReal (*rangeParameter, slider.getRangeEnd());
+}
+
+void RangeSliderParameterAttachment::resetToDefaults()
+{
+    if (!isConnected())
+        return;
+    valueParameter->setValueNotifyingHost (valueParameter->getDefaultValue());
+    rangeParameter->setValueNotifyingHost (rangeParameter->getDefaultValue());
+    // On the message thread already: show the defaults now rather than on the next tick.
+    updatePending.store (false);
+    updateSliderFromParameters();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+/** A horizontal slider for a start/end pair: the visible thumb is the start; while a range is shown a second thumb
+    marks the end, joined by a green bar (end above start) or a red one (end below). A plain drag puts start and end
+    on the pointer; an Alt-drag moves only the end. Values are written on release, by the attachment's callbacks.
+    The slider's minimum thumb holds the start; its maximum thumb is hidden and kept at or above both values. */
+class PopupRangeSlider : public juce::Slider
+{
+public:
+    PopupRangeSlider();
+
+    double getStartValue() const { return getMinValue(); }
+    double getRangeEnd() const noexcept { return rangeEnd; }
+    bool isShowingRange() const noexcept { return showRange; }
+
+    /** Shows a start and an end without notifying anyone; both are clamped to the slider's range, but the range
+        shows when the unclamped start differs from the end. */
+    void setValues (double start, double end);
+
+    /** Called on a double-click. */
+    std::function<void()> onDoubleClick;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    double valueAt (const juce::MouseEvent&);
+    double clampToRange (double value) const;
+    void followPointer (double value);
+
+    bool altDragArmed = false;
+    bool showRange = false;
+    bool altPressPending = false;
+    double rangeEnd = 0.0;
+};
+
+/** Connects a PopupRangeSlider to a parameter and its `Range` twin in both directions. When either parameter is
+    missing the slider gets no callbacks and nothing is written.
+
+    Parameter changes may arrive on any thread, the audio thread included, so the listener only raises a flag; the
+    owner calls applyPendingUpdate() from its timer on the message thread, and a destroyed attachment leaves
+    nothing queued behind it. */
+class RangeSliderParameterAttachment : private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    RangeSliderParameterAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& startId,
+                                    const juce::String& endId, PopupRangeSlider& rangeSlider);
+    ~RangeSliderParameterAttachment() override;
+
+    /** Moves the slider to the parameters' values (message thread). */
+    void updateSliderFromParameters();
+
+    /** Runs updateSliderFromParameters() when a parameter changed since the last call; waits while the slider is
+        being dragged, so a late update cannot pull its thumbs away from the pointer. */
+    void applyPendingUpdate();
+
+    bool isConnected() const noexcept { return valueParameter != nullptr && rangeParameter != nullptr; }
+
+private:
+    void parameterChanged (const juce::String& id, float) override;
+    void pushStartValue();
+    void pushBothValues();
+    void resetToDefaults();
+
+    juce::AudioProcessorValueTreeState& apvts;
+    const juce::String valueParamId;
+    const juce::String rangeParamId;
+    PopupRangeSlider& slider;
+    juce::RangedAudioParameter* const valueParameter;
+    juce::RangedAudioParameter* const rangeParameter;
+    bool updating = false;
+    std::atomic<bool> updatePending{false};
+};
