@@ -1,5 +1,7 @@
 #include "CompressorCore.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,7 @@ double CompressorCore::ToneStage::process (double in) noexcept
 void CompressorCore::prepare (double rate) noexcept
 {
     sampleRate = rate;
+    lastAttackMs = lastReleaseMs = -1.0f;
 
     // High-pass at 20 Hz, Q 0.707.
     {
@@ -88,14 +91,22 @@ void CompressorCore::reset() noexcept
 
 void CompressorCore::setControls (float thresholdDbIn, float ratio, float attackMs, float releaseMs) noexcept
 {
-    const double attackControl = clamp01 (std::log10 (std::max (attackMs, 0.1f) * 10.0) / 3.0);
-    const double releaseControl = clamp01 (std::log10 (std::max (releaseMs, 1.0f)) / 3.0);
-    const double thresholdControl = clamp01 (thresholdDbIn / -60.0);
+    // Each part is recomputed only when its own control moved: a sweep of one control costs one conversion.
+    if (attackMs != lastAttackMs)
+    {
+        lastAttackMs = attackMs;
+        const double attackControl = clamp01 (std::log10 (std::max (attackMs, 0.1f) * 10.0) / 3.0);
+        attackCoefficient = coefficientFor ((attackControl * 780.0 + 20.0) / 10.0, sampleRate); // 2..80 ms
+    }
+    if (releaseMs != lastReleaseMs)
+    {
+        lastReleaseMs = releaseMs;
+        const double releaseControl = clamp01 (std::log10 (std::max (releaseMs, 1.0f)) / 3.0);
+        releaseCoefficient = coefficientFor (releaseControl * 1050.0 + 50.0, sampleRate); // 50..1100 ms
+    }
     const double ratioControl = clamp01 ((ratio - 1.0) / 19.0);
-
-    attackCoefficient = coefficientFor ((attackControl * 780.0 + 20.0) / 10.0, sampleRate); // 2..80 ms
-    releaseCoefficient = coefficientFor (releaseControl * 1050.0 + 50.0, sampleRate);       // 50..1100 ms
     slope = 1.0 - 1.0 / (ratioControl * 16.0 + 4.0);
+    const double thresholdControl = clamp01 (thresholdDbIn / -60.0);
     thresholdDb = thresholdControl * -60.0;
     kneeDb = thresholdControl * 12.0;
     kneeLow = thresholdDb - kneeDb * 0.5;
@@ -114,8 +125,15 @@ double CompressorCore::followLevel (double level) noexcept
 {
     const double coefficient = envelope < level ? attackCoefficient : releaseCoefficient;
     envelope = level + (envelope - level) * coefficient;
-    const double gainDb = gainDbFor (std::log (envelope) * 8.685889638065037);
-    return gainDb < 0.0 ? std::exp (gainDb * 0.11512925464970229) : 1.0; // 10^(dB / 20)
+    if (exactMath)
+    {
+        const double gainDb = gainDbFor (std::log (envelope) * 8.685889638065037);
+        return gainDb < 0.0 ? std::pow (10.0, gainDb / 20.0) : 1.0;
+    }
+    // The level in float (relative error ~1e-7, a few 1e-7 dB) and the gain by fastDecibelsToGain (3e-7): the
+    // output stays far inside 1e-5 of the exact computation.
+    const double gainDb = gainDbFor (std::log (static_cast<float> (envelope)) * 8.685889638065037);
+    return gainDb < 0.0 ? fastDecibelsToGain (static_cast<float> (gainDb)) : 1.0;
 }
 
 double CompressorCore::gainDbFor (double levelDb) const noexcept

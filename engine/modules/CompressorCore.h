@@ -32,6 +32,10 @@ public:
     /** The gain computer: gain in dB for an envelope level of `levelDb`. */
     double gainDbFor (double levelDb) const noexcept;
 
+    /** Computes the level and the gain with the exact library functions instead of the faster forms (for
+        comparison). */
+    void useExactMath (bool exact) noexcept { exactMath = exact; }
+
     /** The envelope follower's current level. */
     double envelopeLevel() const noexcept { return envelope; }
 
@@ -76,6 +80,8 @@ private:
     };
 
     double sampleRate = 48000.0;
+    bool exactMath = false;
+    float lastAttackMs = -1.0f, lastReleaseMs = -1.0f;
     double attackCoefficient = 0.0;
     double releaseCoefficient = 0.0;
     double slope = 0.75;

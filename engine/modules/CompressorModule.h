@@ -20,6 +20,9 @@ public:
     /** Runs the module over the block in place, frame by frame. */
     void processBlock (const ChainBlock& block) noexcept;
 
+    /** Computes the detector's level and gain with the exact library functions (for comparison). */
+    void useExactMath (bool exact) noexcept { core.useExactMath (exact); }
+
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
     /** Threshold start and end (dB). */

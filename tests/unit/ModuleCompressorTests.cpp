@@ -150,6 +150,22 @@ TEST (CompressorCore, TheSideChainLiftsTheLowsAndLowersTheTopAtEveryRate)
     }
 }
 
+TEST (CompressorCore, TheSideChainFadesInAfterAReset)
+{
+    // The tone stage's output grows from 0 to its settled level over about a thousand samples after each reset.
+    CompressorCore core;
+    core.prepare (48000.0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<float> y;
+        for (int i = 0; i < 4800; ++i)
+            y.push_back (core.sideChain (0.5f * (float)std::sin (0.13 * i)));
+        const std::vector<float> first (y.begin(), y.begin() + 48), settled (y.end() - 480, y.end());
+        EXPECT_LT (rmsDb (first, 0), rmsDb (settled, 0) - 12.0) << "pass " << pass;
+        core.reset();
+    }
+}
+
 TEST (CompressorCore, TheSaturationIsBoundedBeyondFullScale)
 {
     for (const float s : {-1.0f, -0.7f, -0.1f, 0.0f, 0.2f, 0.5f, 0.9f, 1.0f})
@@ -210,6 +226,33 @@ TEST (CompressorModule, TheOutputFilterRemovesDcAndTheEnvelopeHoldsWhileTheMixIs
     const auto a = sinesThrough (held, 300.0, 0.5f, 0.4f, 48000.0, 4800);
     const auto b = sinesThrough (fresh, 300.0, 0.5f, 0.4f, 48000.0, 4800);
     EXPECT_TRUE (a.left == b.left && a.right == b.right);
+}
+
+TEST (CompressorModule, TheFastLevelAndGainStayWithinOneHundredDecibelsOfTheExactOnes)
+{
+    // Full-scale input with +24 dB of gain on both sides and every control sweeping.
+    const auto input = moduleTestSignal (48000, 1.0f);
+    StereoSignal outputs[2];
+    for (const bool exact : {false, true})
+    {
+        CompressorModule compressor;
+        compressor.useExactMath (exact);
+        sweepFrameControls (compressor.frame, 1.0f);
+        setSweep (compressor.frame.inputGain, 24.0f, -12.0f);
+        setSweep (compressor.frame.outputGain, 0.0f, 24.0f);
+        setSweep (compressor.threshold, -60.0f, 0.0f);
+        setSweep (compressor.ratio, 1.0f, 20.0f);
+        setSweep (compressor.attack, 0.1f, 100.0f);
+        setSweep (compressor.release, 1.0f, 1000.0f);
+        compressor.prepare ({48000.0, 512, 2});
+        outputs[exact ? 1 : 0] = runModuleInBlocks (compressor, input, 512, 12000);
+    }
+    float largest = 0.0f;
+    for (size_t i = 0; i < input.left.size(); ++i)
+        largest = std::max ({largest, std::abs (outputs[0].left[i] - outputs[1].left[i]),
+                             std::abs (outputs[0].right[i] - outputs[1].right[i])});
+    EXPECT_LT (largest, 1.0e-5f);
+    EXPECT_FALSE (outputs[0].left == input.left);
 }
 
 TEST (CompressorModule, KeepsTheFrameRules)

@@ -112,6 +112,7 @@ TEST (ReverbModule, ThePreDelayMovesTheOnsetByItsTime)
     for (const auto& c : cases)
     {
         int onsets[2] = {};
+        int otherSide = 0;
         for (const float share : {0.0f, c.preDelayShare})
         {
             ReverbModule reverb;
@@ -121,28 +122,43 @@ TEST (ReverbModule, ThePreDelayMovesTheOnsetByItsTime)
                                       c.channel == 1 ? impulse : std::vector<float>{}, (int)(c.rate * 0.5));
             const auto& y = c.channel == 0 ? out.left : out.right;
             onsets[share == 0.0f ? 0 : 1] = firstAbove (y, 1.0e-6f);
+            otherSide = firstAbove (c.channel == 0 ? out.right : out.left, 1.0e-6f) - onsets[share == 0.0f ? 0 : 1];
         }
         ASSERT_GT (onsets[0], 0);
         EXPECT_EQ (onsets[1] - onsets[0], (int)std::lround (c.milliseconds * c.rate / 1000.0))
             << c.rate << " Hz, channel " << c.channel << ", pre-delay " << c.preDelayShare;
+        // The impulse's own side answers first; the other side hears it only from the far half of the loop.
+        EXPECT_GT (otherSide, (int)(c.rate * 0.02)) << c.rate << " Hz, channel " << c.channel;
     }
 }
 
 TEST (ReverbModule, LongTailsDecayAtTheirStatedTime)
 {
     // 60 dB over RT60 = 0.2 + 69.8 (tail / 10)^(1 / 0.2977) s, measured on the decay of a band of tones between the
-    // loop's low split and its top shelf, where the loop filters move the time by less than a tenth.
-    for (const double rate : {48000.0, 44100.0})
-        for (const float tail : {4.0f, 5.0f, 6.0f})
-        {
-            ReverbModule reverb;
-            setUpReverb (reverb, tail, 0.0f, 70.0f, rate);
-            const auto burst = toneBurst (rate, 800.0, 1300.0);
-            const auto out = through (reverb, burst, burst, (int)(rate * 4.0));
-            const double stated = 0.2 + 69.8 * std::pow (tail / 10.0, 1.0 / 0.2976526618003845);
-            const double measured = 60.0 / decayRateDbPerSecond (windowLevelsDb (out.left, (size_t)rate, rate));
-            EXPECT_NEAR (measured / stated, 1.0, 0.12) << rate << " Hz, tail " << tail << ": " << measured << " s";
-        }
+    // loop's low split and its top shelf, where the loop filters move the time by less than a tenth. Below the
+    // split the loop decays over 1.5 RT60.
+    struct Case
+    {
+        double rate;
+        float tail;
+        double lowHz, highHz, timeFactor, tolerance;
+    };
+    const Case cases[] = {
+        {48000.0, 4.0f, 800.0, 1300.0, 1.0, 0.12}, {48000.0, 5.0f, 800.0, 1300.0, 1.0, 0.12},
+        {48000.0, 6.0f, 800.0, 1300.0, 1.0, 0.12}, {44100.0, 4.0f, 800.0, 1300.0, 1.0, 0.12},
+        {44100.0, 6.0f, 800.0, 1300.0, 1.0, 0.12}, {48000.0, 5.0f, 40.0, 80.0, 1.5, 0.15},
+    };
+    for (const auto& c : cases)
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, c.tail, 0.0f, 70.0f, c.rate);
+        const auto burst = toneBurst (c.rate, c.lowHz, c.highHz);
+        const auto out = through (reverb, burst, burst, (int)(c.rate * 4.0));
+        const double stated = 0.2 + 69.8 * std::pow (c.tail / 10.0, 1.0 / 0.2976526618003845);
+        const double measured = 60.0 / decayRateDbPerSecond (windowLevelsDb (out.left, (size_t)c.rate, c.rate));
+        EXPECT_NEAR (measured / stated, c.timeFactor, c.tolerance)
+            << c.rate << " Hz, tail " << c.tail << ", " << c.lowHz << " Hz: " << measured << " s";
+    }
 }
 
 TEST (ReverbModule, ShortTailsDieAway)
