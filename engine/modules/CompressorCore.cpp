@@ -32,9 +32,12 @@ double coefficientFor (double ms, double rate) noexcept { return std::exp (std::
 
 double CompressorCore::ToneStage::process (double in) noexcept
 {
+    // The oldest terms first and the newest output last: only one multiply-add waits for the previous sample.
     double out = toneB[0] * in;
-    for (int k = 1; k < 6; ++k)
+    for (int k = 5; k > 1; --k)
         out += toneB[k] * x[k - 1] - toneA[k] * y[k - 1];
+    out += toneB[1] * x[0];
+    out -= toneA[1] * y[0];
     for (int k = 4; k > 0; --k)
     {
         x[k] = x[k - 1];
