@@ -2,6 +2,11 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
+#include "ReverbNetwork.h"
+
+#include <array>
+#include <vector>
 
 /** A start/end pair of the reverb's network shape; a change of more than 0.001 asks for a rebuild. */
 class ReverbShapeControl
@@ -31,24 +36,40 @@ private:
     std::atomic<bool>& needsRecompute;
 };
 
-/** Reverb. */
+/** A delay line with linear interpolation, sized in prepare. */
+class PreDelayLine
+{
+public:
+    /** Holds `length` values, all 0. */
+    void setSize (int length) { values.assign ((size_t)std::max (length, 0), 0.0f); }
+    /** Zeroes the values and the write index. */
+    void clear() noexcept;
+    /** Writes `x` and reads `delay` samples back (0 returns `x`); a line shorter than 2 passes `x` through. */
+    float process (float x, float delay) noexcept;
+
+private:
+    std::vector<float> values;
+    int writeIndex = 0;
+};
+
+/** Reverb: a pre-delayed copy of the input through a stereo reverberator at half the sample rate. Tail, pre-delay
+    and diffusion use their start values, glided over 100-150 ms; only mix and gains sweep. */
 class ReverbModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, sizes the network and the pre-delay lines, takes the shape controls, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Clears network and pre-delay lines; the glides jump to their targets. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; channel 0 runs the network for the frame, channel 1 picks up its right output
+        and hands its own input to the next frame. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
-    /** Set when tail, pre-delay or diffusion changed; the network is rebuilt from them. */
+    /** Set (from any thread) when tail, pre-delay or diffusion changed; the audio thread takes the new values at its
+        next sample. */
     std::atomic<bool> needsRecompute{true};
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -60,5 +81,18 @@ public:
     ReverbShapeControl diffusion{70.0f, 0.0f, 100.0f, needsRecompute};
 
 private:
+    using Glide = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void recompute() noexcept;
+    float wetSample (float s, int channel) noexcept;
+
     float sampleRate = 44100.0f;
+    float tailTarget = 0.2f, diffusionTarget = 0.7f, preDelayMsTarget = 0.0f;
+    ReverbNetwork network;
+    float rightWet = 0.0f, rightInput = 0.0f;
+    std::array<PreDelayLine, 2> preDelayLines;
+    float preDelaySamples = 0.0f;
+    Glide tailGlide, diffusionGlide, preDelayGlide;
+    float lastTail = -1.0f, lastDiffusion = -1.0f;
+    RampedFrameGains gains;
 };

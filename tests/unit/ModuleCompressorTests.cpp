@@ -1,0 +1,290 @@
+#include "CompressorModule.h"
+
+#include "ModulationModuleRun.h"
+#include "ModuleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int cycle = 1 << 24;
+
+CompressorModule& setUpCompressor (CompressorModule& compressor, float thresholdDb, float ratio, double rate)
+{
+    setConstant (compressor.frame.mix, 100.0f);
+    setConstant (compressor.threshold, thresholdDb);
+    setConstant (compressor.ratio, ratio);
+    compressor.prepare ({rate, 512, 2});
+    return compressor;
+}
+
+double rmsDb (const std::vector<float>& y, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < y.size(); ++i)
+        sum += (double)y[i] * y[i];
+    return 10.0 * std::log10 (sum / (double)(y.size() - from));
+}
+
+// Left and right outputs for sines of `frequency` at `leftAmplitude` and `rightAmplitude`.
+StereoSignal sinesThrough (CompressorModule& compressor, double frequency, float leftAmplitude, float rightAmplitude,
+                           double rate, int frames)
+{
+    StereoSignal out;
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto x = (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
+        out.left.push_back (compressor.processSample (leftAmplitude * x, 0, i, cycle, i, cycle));
+        out.right.push_back (compressor.processSample (rightAmplitude * x, 1, i, cycle, i, cycle));
+    }
+    return out;
+}
+
+// Level in dB of the side-chain's output for a sine, relative to the sine, over the second half of a second.
+double sideChainGainDb (double rate, double frequency)
+{
+    CompressorCore core;
+    core.prepare (rate);
+    std::vector<float> y;
+    std::vector<float> x;
+    for (int i = 0; i < (int)rate; ++i)
+    {
+        x.push_back (0.25f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+        y.push_back (core.sideChain (x.back()));
+    }
+    return rmsDb (y, y.size() / 2) - rmsDb (x, x.size() / 2);
+}
+} // namespace
+
+TEST (CompressorCore, TheGainComputerFollowsTheSoftKneeAndTheHardLine)
+{
+    struct Case
+    {
+        float thresholdDb, ratio;
+        double levelDb, gainDb;
+    };
+    const Case cases[] = {
+        {-12.0f, 1.0f, -4.0, -6.0},     // setting 1 compresses 4:1
+        {-12.0f, 1.0f, -20.0, 0.0},     // below the knee
+        {-12.0f, 1.0f, -13.2, 0.0},     // the knee spans -13.2..-10.8 dB
+        {-12.0f, 1.0f, -12.0, -0.225},  // -0.75 * 1.2^2 / (2 * 2.4)
+        {-12.0f, 1.0f, -10.8, -0.9},    // the knee meets the line
+        {0.0f, 20.0f, 6.0, -5.7},       // threshold 0: a hard knee; ratio 20 gives slope 0.95
+        {0.0f, 20.0f, -0.01, 0.0},      //
+        {-60.0f, 1.0f, -60.0, -1.125},  // a 12 dB knee from -66 to -54 dB
+        {-60.0f, 1.0f, -66.0, 0.0},     //
+        {-60.0f, 1.0f, -40.0, -15.0},   //
+        {-30.0f, 10.5f, -10.0, -18.333} // ratio control 0.5: 12:1
+    };
+    for (const auto& c : cases)
+    {
+        CompressorCore core;
+        core.prepare (48000.0);
+        core.setControls (c.thresholdDb, c.ratio, 1.0f, 100.0f);
+        EXPECT_NEAR (core.gainDbFor (c.levelDb), c.gainDb, 1.0e-3)
+            << c.thresholdDb << " dB, ratio " << c.ratio << ", level " << c.levelDb;
+    }
+}
+
+TEST (CompressorCore, TheEnvelopeCoversNinetyNinePercentOfAStepInTheMappedTime)
+{
+    // Attack 0.1..100 ms maps onto 2..80 ms and release 1..1000 ms onto 50..1100 ms, on a log scale.
+    struct Case
+    {
+        float attackMs, releaseMs;
+        double rate, attackTimeMs, releaseTimeMs;
+    };
+    const Case cases[] = {
+        {0.1f, 1.0f, 48000.0, 2.0, 50.0},
+        {1.0f, 100.0f, 48000.0, 28.0, 750.0},
+        {100.0f, 1000.0f, 48000.0, 80.0, 1100.0},
+        {10.0f, 10.0f, 96000.0, 54.0, 400.0},
+    };
+    for (const auto& c : cases)
+    {
+        CompressorCore core;
+        core.prepare (c.rate);
+        core.setControls (-12.0f, 4.0f, c.attackMs, c.releaseMs);
+        int rise = 0;
+        while (core.envelopeLevel() < 0.99 && rise < 1000000)
+        {
+            core.followLevel (1.0);
+            ++rise;
+        }
+        EXPECT_NEAR (rise, c.attackTimeMs * c.rate / 1000.0, 1.0) << "attack " << c.attackMs;
+        for (int i = 0; i < 20 * rise; ++i)
+            core.followLevel (1.0);
+        int fall = 0;
+        while (core.envelopeLevel() > 0.01 && fall < 1000000)
+        {
+            core.followLevel (0.0);
+            ++fall;
+        }
+        EXPECT_NEAR (fall, c.releaseTimeMs * c.rate / 1000.0, 1.0) << "release " << c.releaseMs;
+    }
+}
+
+TEST (CompressorCore, TheSideChainLiftsTheLowsAndLowersTheTopAtEveryRate)
+{
+    struct Case
+    {
+        double rate, frequency, lowDb, highDb;
+    };
+    const Case cases[] = {
+        {48000.0, 100.0, 3.5, 4.5},      // the tone stage's low lift
+        {48000.0, 700.0, -1.3, -0.5},    // the tone stage is flat here; the shelf's broad skirt takes ~0.9 dB
+        {48000.0, 20000.0, -11.0, -9.0}, // tone stage -4.2 dB and the shelf's -6 dB
+        // The shelf's corner is held below Nyquist at low rates: still -6 dB at the top, not unstable.
+        {16000.0, 7500.0, -11.0, -9.0},
+        {8000.0, 3700.0, -11.0, -9.0},
+    };
+    for (const auto& c : cases)
+    {
+        const double gainDb = sideChainGainDb (c.rate, c.frequency);
+        EXPECT_GE (gainDb, c.lowDb) << c.rate << " Hz rate, " << c.frequency << " Hz";
+        EXPECT_LE (gainDb, c.highDb) << c.rate << " Hz rate, " << c.frequency << " Hz";
+    }
+}
+
+TEST (CompressorCore, TheSideChainFadesInAfterAReset)
+{
+    // The tone stage's output grows from 0 to its settled level over about a thousand samples after each reset.
+    CompressorCore core;
+    core.prepare (48000.0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<float> y;
+        for (int i = 0; i < 4800; ++i)
+            y.push_back (core.sideChain (0.5f * (float)std::sin (0.13 * i)));
+        const std::vector<float> first (y.begin(), y.begin() + 48), settled (y.end() - 480, y.end());
+        EXPECT_LT (rmsDb (first, 0), rmsDb (settled, 0) - 12.0) << "pass " << pass;
+        core.reset();
+    }
+}
+
+TEST (CompressorCore, TheSaturationIsBoundedBeyondFullScale)
+{
+    for (const float s : {-1.0f, -0.7f, -0.1f, 0.0f, 0.2f, 0.5f, 0.9f, 1.0f})
+        EXPECT_FLOAT_EQ (CompressorCore::saturate (s), s + 0.01f * (std::pow (s, 5.0f) - std::pow (s, 4.0f))) << s;
+    EXPECT_EQ (CompressorCore::saturate (15.85f), CompressorCore::saturate (1.0f));
+    EXPECT_EQ (CompressorCore::saturate (-1.0e6f), CompressorCore::saturate (-1.0f));
+}
+
+TEST (CompressorModule, LeftKeyedGainReductionAtEveryRate)
+{
+    // A -6 dB tone over a -30 dB threshold at ratio 20 (slope 0.95): about 22 dB of reduction, the right channel
+    // (40 dB quieter) reduced by the same gain.
+    for (const double rate : {8000.0, 16000.0, 44100.0, 48000.0, 96000.0})
+    {
+        CompressorModule compressor;
+        setUpCompressor (compressor, -30.0f, 20.0f, rate);
+        const double frequency = 300.0;
+        const auto out = sinesThrough (compressor, frequency, 0.5f, 0.005f, rate, (int)rate);
+        const double leftDb = rmsDb (out.left, out.left.size() / 2) - 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+        const double rightDb = rmsDb (out.right, out.right.size() / 2) - 20.0 * std::log10 (0.005 / std::sqrt (2.0));
+        EXPECT_GE (leftDb, -26.0) << rate;
+        EXPECT_LE (leftDb, -18.0) << rate;
+        EXPECT_NEAR (rightDb, leftDb, 0.2) << rate;
+    }
+}
+
+TEST (CompressorModule, AHotInputStaysBoundedAfterTheSaturation)
+{
+    // +24 dB on a full-scale tone: s reaches 15.8; bounded before the saturation, the wet signal stays near 1.
+    CompressorModule compressor;
+    setUpCompressor (compressor, 0.0f, 1.0f, 48000.0);
+    setConstant (compressor.frame.inputGain, 24.0f);
+    const auto out = sinesThrough (compressor, 440.0, 1.0f, 1.0f, 48000.0, 24000);
+    const float peak = *std::max_element (out.left.begin(), out.left.end(),
+                                          [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_LT (std::abs (peak), 2.5f);
+}
+
+TEST (CompressorModule, TheOutputFilterRemovesDcAndTheEnvelopeHoldsWhileTheMixIsOff)
+{
+    CompressorModule compressor;
+    setUpCompressor (compressor, -30.0f, 4.0f, 48000.0);
+    float last = 1.0f;
+    for (int i = 0; i < 48000; ++i)
+    {
+        last = compressor.processSample (0.3f, 0, i, cycle, i, cycle);
+        compressor.processSample (0.3f, 1, i, cycle, i, cycle);
+    }
+    EXPECT_NEAR (last, 0.0f, 1.0e-3f);
+
+    // A second of loud tone with the mix off leaves the detector where a fresh module's is.
+    CompressorModule held, fresh;
+    setUpCompressor (held, -40.0f, 10.0f, 48000.0);
+    setUpCompressor (fresh, -40.0f, 10.0f, 48000.0);
+    setConstant (held.frame.mix, 0.0f);
+    sinesThrough (held, 200.0, 0.8f, 0.8f, 48000.0, 48000);
+    setConstant (held.frame.mix, 100.0f);
+    const auto a = sinesThrough (held, 300.0, 0.5f, 0.4f, 48000.0, 4800);
+    const auto b = sinesThrough (fresh, 300.0, 0.5f, 0.4f, 48000.0, 4800);
+    EXPECT_TRUE (a.left == b.left && a.right == b.right);
+}
+
+TEST (CompressorModule, TheFastLevelAndGainStayWithinOneHundredDecibelsOfTheExactOnes)
+{
+    // Full-scale input with +24 dB of gain on both sides and every control sweeping.
+    const auto input = moduleTestSignal (48000, 1.0f);
+    StereoSignal outputs[2];
+    for (const bool exact : {false, true})
+    {
+        CompressorModule compressor;
+        compressor.useExactMath (exact);
+        sweepFrameControls (compressor.frame, 1.0f);
+        setSweep (compressor.frame.inputGain, 24.0f, -12.0f);
+        setSweep (compressor.frame.outputGain, 0.0f, 24.0f);
+        setSweep (compressor.threshold, -60.0f, 0.0f);
+        setSweep (compressor.ratio, 1.0f, 20.0f);
+        setSweep (compressor.attack, 0.1f, 100.0f);
+        setSweep (compressor.release, 1.0f, 1000.0f);
+        compressor.prepare ({48000.0, 512, 2});
+        outputs[exact ? 1 : 0] = runModuleInBlocks (compressor, input, 512, 12000);
+    }
+    float largest = 0.0f;
+    for (size_t i = 0; i < input.left.size(); ++i)
+        largest = std::max ({largest, std::abs (outputs[0].left[i] - outputs[1].left[i]),
+                             std::abs (outputs[0].right[i] - outputs[1].right[i])});
+    EXPECT_LT (largest, 1.0e-5f);
+    EXPECT_FALSE (outputs[0].left == input.left);
+}
+
+TEST (CompressorModule, KeepsTheFrameRules)
+{
+    expectModuleFrameRules<CompressorModule> (
+        [] (CompressorModule& m, double sampleRate)
+        {
+            sweepFrameControls (m.frame, 1.0f);
+            setSweep (m.threshold, -40.0f, -5.0f);
+            setSweep (m.ratio, 2.0f, 18.0f);
+            setSweep (m.attack, 0.5f, 60.0f);
+            setSweep (m.release, 500.0f, 20.0f);
+            m.prepare ({sampleRate, 512, 2});
+        },
+        [] (CompressorModule& m) {
+            return std::vector<SweptControl*>{&m.threshold, &m.ratio, &m.attack, &m.release};
+        });
+}
+
+TEST (CompressorModule, StaysFiniteAtTheControlExtremesAtEightKilohertz)
+{
+    for (const float end : {-1.0e9f, 1.0e9f})
+    {
+        CompressorModule compressor;
+        for (auto* control : {&compressor.threshold, &compressor.ratio, &compressor.attack, &compressor.release})
+            setConstant (*control, end);
+        setConstant (compressor.frame.mix, 100.0f);
+        setConstant (compressor.frame.inputGain, 24.0f);
+        setConstant (compressor.frame.outputGain, 24.0f);
+        compressor.prepare ({8000.0, 512, 2});
+        const auto out = runModuleInBlocks (compressor, moduleTestSignal (8000, 1.0f), 512);
+        EXPECT_TRUE (std::all_of (out.left.begin(), out.left.end(), [] (float v) { return std::isfinite (v); }) &&
+                     std::all_of (out.right.begin(), out.right.end(), [] (float v) { return std::isfinite (v); }));
+    }
+}

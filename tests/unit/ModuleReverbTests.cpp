@@ -1,0 +1,258 @@
+#include "ReverbModule.h"
+
+#include "ModulationModuleRun.h"
+#include "ModuleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int cycle = 1 << 26;
+
+void setShape (ReverbModule& reverb, float tailSeconds, float preDelayShare, float diffusionPercent)
+{
+    reverb.tail.setStart (tailSeconds);
+    reverb.preDelay.setStart (preDelayShare);
+    reverb.diffusion.setStart (diffusionPercent);
+}
+
+ReverbModule& setUpReverb (ReverbModule& reverb, float tailSeconds, float preDelayShare, float diffusionPercent,
+                           double rate)
+{
+    setConstant (reverb.frame.mix, 100.0f);
+    setShape (reverb, tailSeconds, preDelayShare, diffusionPercent);
+    reverb.prepare ({rate, 512, 2});
+    return reverb;
+}
+
+// Outputs of both channels for `frames` frames of `left` and `right` (0 beyond their ends).
+StereoSignal through (ReverbModule& reverb, const std::vector<float>& left, const std::vector<float>& right, int frames)
+{
+    StereoSignal out;
+    for (int i = 0; i < frames; ++i)
+    {
+        const float l = i < (int)left.size() ? left[(size_t)i] : 0.0f;
+        const float r = i < (int)right.size() ? right[(size_t)i] : 0.0f;
+        out.left.push_back (reverb.processSample (l, 0, i, cycle, i, cycle));
+        out.right.push_back (reverb.processSample (r, 1, i, cycle, i, cycle));
+    }
+    return out;
+}
+
+int firstAbove (const std::vector<float>& y, float level)
+{
+    const auto it = std::find_if (y.begin(), y.end(), [level] (float v) { return std::abs (v) > level; });
+    return it == y.end() ? -1 : (int)(it - y.begin());
+}
+
+// Level in dB of each 50 ms window of `y` from `from` on.
+std::vector<double> windowLevelsDb (const std::vector<float>& y, size_t from, double rate)
+{
+    const auto window = (size_t)(rate * 0.05);
+    std::vector<double> levels;
+    for (size_t start = from; start + window <= y.size(); start += window)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + window; ++i)
+            sum += (double)y[i] * y[i];
+        levels.push_back (10.0 * std::log10 (sum / (double)window + 1.0e-30));
+    }
+    return levels;
+}
+
+// Decay in dB per second of the least-squares line through `levels` (windows 50 ms apart).
+double decayRateDbPerSecond (const std::vector<double>& levels)
+{
+    const double n = (double)levels.size();
+    double st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const double t = 0.05 * (double)i;
+        st += t;
+        sl += levels[i];
+        stt += t * t;
+        stl += t * levels[i];
+    }
+    return -(n * stl - st * sl) / (n * stt - st * st);
+}
+
+// A 200 ms burst of tones from `lowHz` to `highHz`, 10 Hz apart, on both channels.
+std::vector<float> toneBurst (double rate, double lowHz = 600.0, double highHz = 600.0)
+{
+    std::vector<float> burst ((size_t)(rate * 0.2));
+    const int tones = 1 + (int)((highHz - lowHz) / 10.0);
+    for (int k = 0; k < tones; ++k)
+        for (size_t i = 0; i < burst.size(); ++i)
+            burst[i] += 0.5f / (float)tones *
+                        (float)std::sin (juce::MathConstants<double>::twoPi * (lowHz + 10.0 * k) * (double)i / rate +
+                                         0.7 * k * k);
+    return burst;
+}
+} // namespace
+
+TEST (ReverbModule, ThePreDelayMovesTheOnsetByItsTime)
+{
+    // An impulse on one channel: the reverb's first sound comes the pre-delay later than without one. The
+    // pre-delay control is a share of 250 ms; above 100 it acts as 100.
+    struct Case
+    {
+        double rate;
+        int channel;
+        float preDelayShare;
+        double milliseconds;
+    };
+    const Case cases[] = {
+        {48000.0, 0, 40.0f, 100.0}, {48000.0, 0, 100.0f, 250.0}, {48000.0, 0, 250.0f, 250.0},
+        {48000.0, 1, 40.0f, 100.0}, {44100.0, 0, 20.0f, 50.0},   {96000.0, 1, 8.0f, 20.0},
+    };
+    for (const auto& c : cases)
+    {
+        int onsets[2] = {};
+        int otherSide = 0;
+        for (const float share : {0.0f, c.preDelayShare})
+        {
+            ReverbModule reverb;
+            setUpReverb (reverb, 2.0f, share, 70.0f, c.rate);
+            const std::vector<float> impulse{1.0f};
+            const auto out = through (reverb, c.channel == 0 ? impulse : std::vector<float>{},
+                                      c.channel == 1 ? impulse : std::vector<float>{}, (int)(c.rate * 0.5));
+            const auto& y = c.channel == 0 ? out.left : out.right;
+            onsets[share == 0.0f ? 0 : 1] = firstAbove (y, 1.0e-6f);
+            otherSide = firstAbove (c.channel == 0 ? out.right : out.left, 1.0e-6f) - onsets[share == 0.0f ? 0 : 1];
+        }
+        ASSERT_GT (onsets[0], 0);
+        EXPECT_EQ (onsets[1] - onsets[0], (int)std::lround (c.milliseconds * c.rate / 1000.0))
+            << c.rate << " Hz, channel " << c.channel << ", pre-delay " << c.preDelayShare;
+        // The impulse's own side answers first; the other side hears it only from the far half of the loop.
+        EXPECT_GT (otherSide, (int)(c.rate * 0.02)) << c.rate << " Hz, channel " << c.channel;
+    }
+}
+
+TEST (ReverbModule, LongTailsDecayAtTheirStatedTime)
+{
+    // 60 dB over RT60 = 0.2 + 69.8 (tail / 10)^(1 / 0.2977) s, measured on the decay of a band of tones between the
+    // loop's low split and its top shelf, where the loop filters move the time by less than a tenth. Below the
+    // split the loop decays over 1.5 RT60.
+    struct Case
+    {
+        double rate;
+        float tail;
+        double lowHz, highHz, timeFactor, tolerance;
+    };
+    const Case cases[] = {
+        {48000.0, 4.0f, 800.0, 1300.0, 1.0, 0.12}, {48000.0, 5.0f, 800.0, 1300.0, 1.0, 0.12},
+        {48000.0, 6.0f, 800.0, 1300.0, 1.0, 0.12}, {44100.0, 4.0f, 800.0, 1300.0, 1.0, 0.12},
+        {44100.0, 6.0f, 800.0, 1300.0, 1.0, 0.12}, {48000.0, 5.0f, 40.0, 80.0, 1.5, 0.15},
+    };
+    for (const auto& c : cases)
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, c.tail, 0.0f, 70.0f, c.rate);
+        const auto burst = toneBurst (c.rate, c.lowHz, c.highHz);
+        const auto out = through (reverb, burst, burst, (int)(c.rate * 4.0));
+        const double stated = 0.2 + 69.8 * std::pow (c.tail / 10.0, 1.0 / 0.2976526618003845);
+        const double measured = 60.0 / decayRateDbPerSecond (windowLevelsDb (out.left, (size_t)c.rate, c.rate));
+        EXPECT_NEAR (measured / stated, c.timeFactor, c.tolerance)
+            << c.rate << " Hz, tail " << c.tail << ", " << c.lowHz << " Hz: " << measured << " s";
+    }
+}
+
+TEST (ReverbModule, ShortTailsDieAway)
+{
+    for (const float tail : {0.1f, 0.5f, 1.0f, 2.0f})
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, tail, 0.0f, 100.0f, 48000.0);
+        const auto burst = toneBurst (48000.0);
+        const auto out = through (reverb, burst, burst, 48000 * 3);
+        const auto levels = windowLevelsDb (out.left, 0, 48000.0);
+        const double loudest = *std::max_element (levels.begin(), levels.end());
+        EXPECT_LT (levels.back(), loudest - 60.0) << "tail " << tail;
+        EXPECT_LT (levels[40], loudest - 30.0) << "tail " << tail; // 2 s in
+    }
+}
+
+TEST (ReverbModule, DiffusionZeroLeavesSeparateEchoes)
+{
+    // Without diffusion an impulse returns as a few distinct echoes; with it, as a dense wash.
+    int heard[2] = {};
+    for (const float diffusion : {0.0f, 100.0f})
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, 2.0f, 0.0f, diffusion, 48000.0);
+        const auto out = through (reverb, {1.0f}, {}, 24000);
+        heard[diffusion == 0.0f ? 0 : 1] =
+            (int)std::count_if (out.left.begin(), out.left.end(), [] (float v) { return std::abs (v) > 1.0e-3f; });
+    }
+    EXPECT_GT (heard[1], 4 * heard[0]);
+}
+
+TEST (ReverbModule, AShapeChangeIsTakenBetweenSamplesWhateverTheBlockSize)
+{
+    // The setters only raise the flag; the new tail, pre-delay and diffusion glide in from the next sample, at
+    // the same sample however the stream is split into blocks.
+    const auto input = moduleTestSignal (12000, 0.5f);
+    std::vector<StereoSignal> outputs;
+    for (const int blockSize : {4000, 1, 250})
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, 2.0f, 10.0f, 70.0f, 48000.0);
+        StereoSignal first{{input.left.begin(), input.left.begin() + 4000},
+                           {input.right.begin(), input.right.begin() + 4000}};
+        StereoSignal second{{input.left.begin() + 4000, input.left.end()},
+                            {input.right.begin() + 4000, input.right.end()}};
+        auto out = runModuleInBlocks (reverb, first, blockSize);
+        setShape (reverb, 8.0f, 40.0f, 20.0f);
+        EXPECT_TRUE (reverb.needsRecompute.load());
+        const auto rest = runModuleInBlocks (reverb, second, blockSize);
+        EXPECT_FALSE (reverb.needsRecompute.load());
+        out.left.insert (out.left.end(), rest.left.begin(), rest.left.end());
+        out.right.insert (out.right.end(), rest.right.begin(), rest.right.end());
+        outputs.push_back (out);
+    }
+    for (size_t k = 1; k < outputs.size(); ++k)
+        EXPECT_TRUE (outputs[k].left == outputs[0].left && outputs[k].right == outputs[0].right) << k;
+
+    ReverbModule unchanged;
+    setUpReverb (unchanged, 2.0f, 10.0f, 70.0f, 48000.0);
+    const auto plain = runModuleInBlocks (unchanged, input, 4000);
+    EXPECT_FALSE (plain.left == outputs[0].left);
+}
+
+TEST (ReverbModule, KeepsTheFrameRules)
+{
+    expectModuleFrameRules<ReverbModule> (
+        [] (ReverbModule& m, double sampleRate)
+        {
+            sweepFrameControls (m.frame, 1.0f);
+            setShape (m, 3.0f, 20.0f, 60.0f);
+            m.prepare ({sampleRate, 512, 2});
+        },
+        [] (ReverbModule&) { return std::vector<SweptControl*>{}; });
+}
+
+TEST (ReverbModule, StaysFiniteAtTheShapeExtremesWithHotGains)
+{
+    for (const double rate : {8000.0, 16000.0, 44100.0, 48000.0, 96000.0})
+        for (const bool longest : {false, true})
+            for (const bool mono : {false, true})
+            {
+                ReverbModule reverb;
+                setConstant (reverb.frame.inputGain, 24.0f);
+                setConstant (reverb.frame.outputGain, 24.0f);
+                setUpReverb (reverb, longest ? 1.0e9f : -1.0e9f, longest ? 1.0e9f : -1.0e9f, longest ? 1.0e9f : -1.0e9f,
+                             rate);
+                auto input = moduleTestSignal ((int)rate, 1.0f);
+                if (mono)
+                    input.right.clear();
+                const auto out = runModuleInBlocks (reverb, input, 512, (int)rate / 5);
+                const auto finite = [] (float v) { return std::isfinite (v); };
+                EXPECT_TRUE (std::all_of (out.left.begin(), out.left.end(), finite) &&
+                             std::all_of (out.right.begin(), out.right.end(), finite))
+                    << rate << " Hz, longest " << longest << ", mono " << mono;
+            }
+}
