@@ -11,7 +11,7 @@ int fallbackPresetIndex (juce::AudioProcessorValueTreeState& apvts)
 {
     if (apvts.state.hasProperty (presetIndexProperty))
         return (int)apvts.state.getProperty (presetIndexProperty);
-    // Rounded, not truncated: the 0..1 value of index 5 can come back as 4.9999.
+    // The whole number the integer parameter holds.
     if (auto* parameter = apvts.getParameter ("currentPresetIndex"))
         return juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue()));
     return -1;
