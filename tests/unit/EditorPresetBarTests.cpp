@@ -442,3 +442,47 @@ TEST_F (PresetBarFixture, BarLaysItsChildrenOutOnA300By25Grid)
     editor->setSize (1600, 1200);
     EXPECT_EQ (bar().getBounds(), juce::Rectangle<int> (500, 14, 600, 50));
 }
+
+TEST (PresetDropdownLookAndFeel, DisabledItemsLookEnabledSeparatorsAreGreyLinesHighlightIsLightBlue)
+{
+    PresetDropdownLookAndFeel look;
+    const juce::Rectangle<int> area (0, 0, 120, 25);
+    const auto draw = [&] (bool separator, bool active, bool highlighted)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 25, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        look.drawPopupMenuItem (g, area, separator, active, highlighted, false, false, "Version 2.5.0", {}, nullptr,
+                                nullptr);
+        return image;
+    };
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    EXPECT_TRUE (sameImage (draw (false, false, false), draw (false, true, false)));
+
+    const auto separator = draw (true, true, false);
+    EXPECT_EQ (separator.getPixelAt (60, 12), juce::Colour::fromRGB (128, 128, 128));
+    EXPECT_EQ (separator.getPixelAt (1, 12), juce::Colours::white);
+    EXPECT_EQ (separator.getPixelAt (60, 11), juce::Colours::white);
+
+    // Light blue at 0.3 over white, away from the text.
+    const auto highlighted = draw (false, true, true).getPixelAt (118, 2);
+    EXPECT_NEAR (highlighted.getRed(), 255 - 0.3 * (255 - 173), 1);
+    EXPECT_NEAR (highlighted.getGreen(), 255 - 0.3 * (255 - 216), 1);
+
+    juce::ComboBox box;
+    box.setSize (400, 50);
+    juce::Label label;
+    look.scale = 2.0f;
+    look.positionComboBoxText (box, label);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (5, 0, 390, 50));
+    EXPECT_FLOAT_EQ (label.getFont().getHeight(), 24.0f);
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colours::black);
+}
