@@ -67,19 +67,27 @@ void PresetManager::loadFactoryPreset (int index)
     reportPresetIndexToHost (index);
 }
 
-void PresetManager::loadPresetFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file) const
 {
     // The size is checked first, so a huge file picked by mistake is never read.
     if (!file.getFileName().endsWithIgnoreCase (extension) || !file.existsAsFile() ||
         file.getSize() > maxUntrustedXmlBytes)
-        return;
+        return nullptr;
 
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData (bytes) || bytes.getSize() > (size_t)std::numeric_limits<int>::max())
-        return;
+        return nullptr;
 
     auto xml = parseUntrustedXml (static_cast<const char*> (bytes.getData()), (int)bytes.getSize());
     if (xml == nullptr || !isValidPresetXml (*xml))
+        return nullptr;
+    return xml;
+}
+
+void PresetManager::loadPresetFile (const juce::File& file)
+{
+    auto xml = readPresetFile (file);
+    if (xml == nullptr)
         return;
 
     applyPresetXml (std::move (xml));
@@ -90,13 +98,18 @@ void PresetManager::loadPresetFile (const juce::File& file)
     reportPresetIndexToHost (-1);
 }
 
+juce::File PresetManager::saveTargetFor (const juce::File& chosen) const
+{
+    return chosen.getFileName().endsWithIgnoreCase (extension) ? chosen : chosen.withFileExtension (extension);
+}
+
 void PresetManager::savePresetFile (const juce::File& file)
 {
     const auto xml = processor.copyStateForSaving().createXml();
     if (xml == nullptr)
         return;
 
-    const auto target = file.getFileName().endsWithIgnoreCase (extension) ? file : file.withFileExtension (extension);
+    const auto target = saveTargetFor (file);
     if (!xml->writeTo (target))
         return;
 

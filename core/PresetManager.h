@@ -31,6 +31,11 @@ public:
     void loadPresetFile (const juce::File& file);
     /** Writes the whole state as a ".kl2p" file (the extension is forced). */
     void savePresetFile (const juce::File& file);
+    /** The file savePresetFile writes for a chosen file: the same one when it ends with the extension, else the
+        file with its extension replaced ("Live.txt" becomes "Live.kl2p", "Beat v1.2" becomes "Beat v1.kl2p"). */
+    juce::File saveTargetFor (const juce::File& chosen) const;
+    /** The root element of a preset file that loadPresetFile would apply, or nullptr when it would ignore it. */
+    std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file) const;
     /** Keeps the current values and names the state "Default". */
     void selectDefaultPreset();
     /** Steps forward through Default, the factory presets, Default, ... */

@@ -16,7 +16,8 @@ juce::String mixId (const char* module) { return juce::String (module) + "Mix"; 
 
 BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProcessor& owner,
                                                               juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor (owner), apvts (state), processor (owner), skins (*SkinImages::getInstance())
+    : juce::AudioProcessorEditor (owner), apvts (state), processor (owner), skins (*SkinImages::getInstance()),
+      presetBar (owner, state)
 {
     for (int k = 0; k < numSlots; ++k)
     {
@@ -30,9 +31,16 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
     setUpTimeLabels();
     setUpControls();
     createButtons();
+    wireTaskbarCallbacks();
     attachMainControls();
     updatePageControls();
+    presetBar.refreshPresetDisplay();
     updateValueLabels();
+
+    presetBar.setScale (1.0f);
+    descriptionPopup = std::make_unique<AiGenPopup> (*this, apvts);
+    addChildComponent (*descriptionPopup);
+    onDescription = [this] { showDescriptionPopup(); };
 
     addAndMakeVisible (progressIndicator);
     fxModulePopup = std::make_unique<FxModulePopup> (this, apvts);
@@ -53,6 +61,8 @@ BNKelvaneAudioProcessorEditor::~BNKelvaneAudioProcessorEditor()
 {
     stopTimer();
     fxModulePopup.reset();
+    // The manager outlives the editor; it must not post to it any more.
+    processor.midiLearnManager.onChange = nullptr;
     for (auto* id : timeParameterIds)
         apvts.removeParameterListener (id, this);
     for (auto* id : syncParameterIds)
@@ -441,6 +451,7 @@ void BNKelvaneAudioProcessorEditor::hideMainControls()
                                                                       &outputMeters[1],      &descriptionButton,
                                                                       &freezeButton,         &progressIndicator})
         c->setVisible (false);
+    presetBar.setVisible (false);
 }
 
 void BNKelvaneAudioProcessorEditor::showMainControls()
@@ -457,6 +468,7 @@ void BNKelvaneAudioProcessorEditor::showMainControls()
              &stutterSyncButton, &refreshSyncButton, &prevPageButton, &nextPageButton, &inputMeters[0], &inputMeters[1],
              &outputMeters[0], &outputMeters[1], &descriptionButton, &freezeButton, &progressIndicator})
         c->setVisible (true);
+    presetBar.setVisible (true);
     updateSyncVisibility();
 }
 
@@ -481,6 +493,79 @@ void BNKelvaneAudioProcessorEditor::resetAllParametersToDefault()
                 target->setValueNotifyingHost (ranged->getDefaultValue());
     updatePageControls();
     updateTimeLabels();
+}
+
+//==============================================================================
+// Preset bar, MIDI learn and the description popup
+
+void BNKelvaneAudioProcessorEditor::wireTaskbarCallbacks()
+{
+    addAndMakeVisible (presetBar);
+    presetBar.onMidiLearn = [this] { startMidiLearn(); };
+    presetBar.onClearMidiMappings = [this] { processor.midiLearnManager.clearAllMappings(); };
+    presetBar.onReset = [this] { resetAllParametersToDefault(); };
+    presetBar.onPresetLoaded = [this]
+    {
+        juce::MessageManager::callAsync (
+            [safe = SafePointer<BNKelvaneAudioProcessorEditor> (this)]
+            {
+                if (safe == nullptr || !safe->isShowing())
+                    return;
+                safe->updatePageControls();
+                safe->updateTimeLabels();
+                safe->resized();
+            });
+    };
+}
+
+void BNKelvaneAudioProcessorEditor::startMidiLearn()
+{
+    auto& manager = processor.midiLearnManager;
+    manager.startLearning();
+
+    if (midiLearnOverlay != nullptr)
+        removeChildComponent (midiLearnOverlay.get());
+    midiLearnOverlay = std::make_unique<MidiLearnOverlay> (
+        manager, [this] (juce::Point<int> point) { return parameterIdAtPoint (point); },
+        [this] (const juce::String& id) { return parameterDisplayName (id); });
+    addAndMakeVisible (*midiLearnOverlay);
+    midiLearnOverlay->setBounds (getLocalBounds());
+    midiLearnOverlay->toFront (true);
+
+    // The manager calls from its timer; the overlay is touched only from the posted job.
+    manager.onChange = [this]
+    {
+        juce::MessageManager::callAsync (
+            [safe = SafePointer<BNKelvaneAudioProcessorEditor> (this)]
+            {
+                if (safe != nullptr)
+                    safe->onLearnStateChanged();
+            });
+    };
+}
+
+void BNKelvaneAudioProcessorEditor::onLearnStateChanged()
+{
+    if (midiLearnOverlay == nullptr)
+        return;
+    if (processor.midiLearnManager.learnState != MidiLearnManager::Idle)
+        midiLearnOverlay->refresh();
+    else
+    {
+        removeChildComponent (midiLearnOverlay.get());
+        midiLearnOverlay.reset();
+    }
+}
+
+void BNKelvaneAudioProcessorEditor::showDescriptionPopup()
+{
+    if (descriptionPopup == nullptr)
+        return;
+    descriptionPopup->open();
+    descriptionPopup->setBounds (getLocalBounds());
+    descriptionPopup->setVisible (true);
+    descriptionPopup->toFront (false);
+    repaint();
 }
 
 juce::String BNKelvaneAudioProcessorEditor::parameterIdAtPoint (juce::Point<int> point) const
@@ -526,7 +611,12 @@ void BNKelvaneAudioProcessorEditor::resized()
     horizontalSliderLookAndFeel.scale = e.s;
     freezeButtonLookAndFeel.scale = e.s;
 
+    if (midiLearnOverlay != nullptr)
+        midiLearnOverlay->setBounds (getLocalBounds());
+    presetBar.setScale (e.s);
+
     namespace L = EditorLayout;
+    presetBar.setBounds (e.place (L::presetBar));
     descriptionButton.setBounds (e.place (L::descriptionButton));
     freezeButton.setBounds (e.place (L::freezeButton));
     stutterTimeFreeSlider.setBounds (e.place (L::stutterTimeKnob));
@@ -619,6 +709,8 @@ void BNKelvaneAudioProcessorEditor::resized()
     progressIndicator.setEditorScale (e);
     if (fxModulePopup != nullptr)
         fxModulePopup->setBounds (getLocalBounds());
+    if (descriptionPopup != nullptr)
+        descriptionPopup->setBounds (getLocalBounds());
 }
 
 void BNKelvaneAudioProcessorEditor::paint (juce::Graphics& g)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "AiGenPopup.h"
 #include "DesignRect.h"
 #include "EditorLookAndFeels.h"
 #include "FxModulePopup.h"
 #include "HoverWidgets.h"
 #include "LevelMeter.h"
+#include "MidiLearnOverlay.h"
 #include "RangeKnobSlider.h"
 #include "SkinImages.h"
+#include "TaskbarComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -66,6 +69,14 @@ public:
     std::function<void (int slot)> onModuleSettings;
     std::function<void()> onDescription;
 
+    /** Puts the MIDI learn manager into learning and covers the editor with a fresh overlay. */
+    void startMidiLearn();
+    /** Opens the description popup over the whole editor. */
+    void showDescriptionPopup();
+    /** Follows the MIDI learn manager's state: refreshes the overlay, or removes it when learning ended. The
+        manager's change callback posts it. */
+    void onLearnStateChanged();
+
 private:
     void timerCallback() override { tick(); }
     void parameterChanged (const juce::String& id, float value) override;
@@ -78,6 +89,7 @@ private:
     void updateSyncVisibility();
     juce::String valueLabelText (HoverableLabel* label, bool floorInclusive) const;
     int currentPageParameter() const;
+    void wireTaskbarCallbacks();
 
     juce::AudioProcessorValueTreeState& apvts;
     BNKelvaneAudioProcessor& processor;
@@ -121,6 +133,8 @@ public:
     ProgressIndicator progressIndicator;
     // Lives as long as the editor; only shown and hidden.
     std::unique_ptr<FxModulePopup> fxModulePopup;
+    TaskbarComponent presetBar;
+    std::unique_ptr<MidiLearnOverlay> midiLearnOverlay; // only while learning
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -129,5 +143,10 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, numSlots> moduleKnobAttachments, mixKnobAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 2> syncAttachments;
 
+public:
+    // Last, so it goes first: it calls back into the editor.
+    std::unique_ptr<AiGenPopup> descriptionPopup;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BNKelvaneAudioProcessorEditor)
 };

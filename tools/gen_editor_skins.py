@@ -156,6 +156,35 @@ def text_lines_icon(d, rect, colour):
         d.line([cx - 10 * K, yy, cx - 10 * K + w * K, yy], fill=colour, width=int(2 * K))
 
 
+def preset_strip(d, rect):
+    """The preset bar on a 300 x 25 grid: menu, save, a light box for the preset name, previous and next."""
+    x, y, w, h = rect
+    unit = w / 300
+    d.rounded_rectangle(box(rect), radius=5 * K, fill=BODY, outline=PANEL_EDGE, width=K)
+    # The editor writes the preset name in black, so its box is light.
+    d.rounded_rectangle(box((x + 51 * unit, y + 3, 198 * unit, h - 6)), radius=3 * K, fill=TEXT)
+    for cell in (25, 250, 275):
+        d.line([(x + cell * unit) * K, (y + 4) * K, (x + cell * unit) * K, (y + h - 4) * K], fill=PANEL_EDGE,
+               width=K)
+    # Menu: three lines.
+    cx, cy = centre((x, y, 25 * unit, h))
+    for i in (-1, 0, 1):
+        d.line([cx - 6 * K, cy + i * 4.5 * K, cx + 6 * K, cy + i * 4.5 * K], fill=TEXT, width=int(1.6 * K))
+    # Save: an arrow down onto a tray.
+    cx, cy = centre((x + 25 * unit, y, 25 * unit, h))
+    d.line([cx, cy - 7 * K, cx, cy + 2 * K], fill=TEXT, width=int(1.6 * K))
+    d.line([cx - 4 * K, cy - 2 * K, cx, cy + 2.5 * K, cx + 4 * K, cy - 2 * K], fill=TEXT, width=int(1.6 * K),
+           joint="curve")
+    d.line([cx - 7 * K, cy + 3 * K, cx - 7 * K, cy + 7 * K, cx + 7 * K, cy + 7 * K, cx + 7 * K, cy + 3 * K],
+           fill=TEXT, width=int(1.6 * K))
+    # Previous and next: small filled triangles.
+    for cell, direction in ((250, -1), (275, 1)):
+        cx, cy = centre((x + cell * unit, y, 25 * unit, h))
+        s = 4.5 * K
+        d.polygon([(cx + direction * s, cy), (cx - direction * s * 0.8, cy - s), (cx - direction * s * 0.8, cy + s)],
+                  fill=TEXT)
+
+
 def draw_page(page):
     accent = ACCENTS[page - 1]
     img = Image.new("RGB", (WIDTH, HEIGHT), BACKGROUND)
@@ -166,7 +195,7 @@ def draw_page(page):
     d.rectangle([0, 0, WIDTH, 39 * K], fill=TOP_BAR)
     left_text(d, 25, 20, "KELVANE", 20, accent, spacing=1.5)
     left_text(d, 640, 20.5, "BEAT REPEATER", 9, DIM, spacing=1.2)
-    d.rounded_rectangle(box(R["presetBar"]), radius=5 * K, fill=BODY, outline=PANEL_EDGE, width=K)
+    preset_strip(d, R["presetBar"])
 
     # Main panel: meters, time knobs, sync, describe and freeze, progress.
     d.rounded_rectangle(box((18, 88, 764, 314)), radius=10 * K, fill=PANEL, outline=PANEL_EDGE, width=K)
