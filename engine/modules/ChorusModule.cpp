@@ -1,5 +1,7 @@
 #include "ChorusModule.h"
 
+#include "FastTanh.h"
+
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -46,8 +48,9 @@ void ChorusModule::reset() noexcept
         c.phase.fill (0.0f);
         c.smoothed = 0.0f;
     }
-    sinePhase.fill (0.0f);
-    sineValue.fill (0.0f);
+    for (auto& sine : sines)
+        sine.reset();
+    incrementRate = -1.0f;
     gains.reset();
 }
 
@@ -55,17 +58,19 @@ float ChorusModule::wetSample (Channel& c, float xi, float depthPercent, float r
 {
     c.line.write (xi);
     const float swing = sampleRate * 8.0f / 1000.0f * (depthPercent / 100.0f);
+    if (rateHz != incrementRate)
+    {
+        incrementRate = rateHz;
+        for (size_t v = 0; v < numVoices; ++v)
+            increment[v] = juce::jlimit (0.01f, 50.0f, voiceRateFactor[v] * rateHz) * twoPi / sampleRate;
+    }
     float sum = 0.0f;
     for (size_t v = 0; v < numVoices; ++v)
     {
         float& phase = c.phase[v];
-        if (phase != sinePhase[v])
-        {
-            sinePhase[v] = phase;
-            sineValue[v] = std::sin (phase);
-        }
-        const float s = sineValue[v];
-        phase += juce::jlimit (0.01f, 50.0f, voiceRateFactor[v] * rateHz) * twoPi / sampleRate;
+        sines[v].moveTo (phase);
+        const auto s = static_cast<float> (sines[v].sine());
+        phase += increment[v];
         while (phase >= twoPi)
             phase -= twoPi;
         sum += c.gain[v] * c.line.read (juce::jlimit (1.0f, c.line.longestDelay(), voiceDelay[v] + s * swing));
@@ -73,7 +78,7 @@ float ChorusModule::wetSample (Channel& c, float xi, float depthPercent, float r
     c.line.advance();
 
     c.smoothed = (sum * c.inverseGainSum - c.smoothed) * smoothingCoefficient + c.smoothed;
-    return std::tanh (1.3f * c.smoothed) / 1.15f;
+    return fastTanh (1.3f * c.smoothed) / 1.15f;
 }
 
 float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
 #include "RampedFrameGains.h"
+#include "TrackedSinCos.h"
 
 #include <array>
 
@@ -51,8 +52,10 @@ private:
     float smoothingCoefficient = 0.0f;
     std::array<float, numVoices> voiceDelay{}; // base delay plus the voice's offset, in samples
     std::array<Channel, 2> channels;
-    // The sines last computed, by phase: channel 1 usually asks for the phases channel 0 just used.
-    std::array<float, numVoices> sinePhase{};
-    std::array<float, numVoices> sineValue{};
+    // The voices' phase increments for the last rate asked for (both channels of a frame ask for the same).
+    float incrementRate = -1.0f;
+    std::array<float, numVoices> increment{};
+    // Each voice's sine, followed along its phase (channel 1 usually asks for the phase channel 0 just used).
+    std::array<TrackedSinCos, numVoices> sines;
     RampedFrameGains gains;
 };

@@ -20,16 +20,24 @@ void FlangerModule::reset() noexcept
     {
         c.line.clear();
         c.blockerInput = c.blockerOutput = 0.0f;
+        c.sine.reset();
     }
     channels[0].phase = 0.0f;
     channels[1].phase = juce::MathConstants<float>::pi;
+    incrementRate = -1.0f;
     gains.reset();
 }
 
 float FlangerModule::wetSample (Channel& c, float xi, float depthPercent, float rateHz, float feedbackAmount) noexcept
 {
-    const float s = std::sin (c.phase);
-    c.phase += juce::jlimit (0.01f, 50.0f, rateHz) * twoPi / sampleRate;
+    c.sine.moveTo (c.phase);
+    const auto s = static_cast<float> (c.sine.sine());
+    if (rateHz != incrementRate)
+    {
+        incrementRate = rateHz;
+        increment = juce::jlimit (0.01f, 50.0f, rateHz) * twoPi / sampleRate;
+    }
+    c.phase += increment;
     if (c.phase >= twoPi)
         c.phase -= twoPi;
 

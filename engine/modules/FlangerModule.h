@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
 #include "RampedFrameGains.h"
+#include "TrackedSinCos.h"
 
 #include <array>
 
@@ -41,6 +42,7 @@ private:
     {
         InterpolatedDelayLine line;
         float phase = 0.0f;
+        TrackedSinCos sine;
         float blockerInput = 0.0f;
         float blockerOutput = 0.0f;
     };
@@ -50,5 +52,8 @@ private:
 
     float sampleRate = 44100.0f;
     std::array<Channel, 2> channels;
+    // The sine's phase increment for the last rate asked for (both channels of a frame ask for the same).
+    float incrementRate = -1.0f;
+    float increment = 0.0f;
     RampedFrameGains gains;
 };

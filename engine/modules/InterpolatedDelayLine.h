@@ -42,9 +42,10 @@ public:
     float read (float delay) const noexcept
     {
         // Whole and fractional parts apart: a read position near the line's end would lose the fraction in float.
-        const float whole = std::floor (delay);
-        const float fraction = delay - whole;
-        const int newer = (writeIndex - static_cast<int> (whole)) & mask;
+        // The delay is positive, so truncation is its floor.
+        const int whole = static_cast<int> (delay);
+        const float fraction = delay - static_cast<float> (whole);
+        const int newer = (writeIndex - whole) & mask;
         return (1.0f - fraction) * samples[static_cast<size_t> (newer)] +
                fraction * samples[static_cast<size_t> ((newer - 1) & mask)];
     }

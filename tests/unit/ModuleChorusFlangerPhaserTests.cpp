@@ -1,7 +1,9 @@
 #include "ChorusModule.h"
+#include "FastTanh.h"
 #include "FlangerModule.h"
 #include "InterpolatedDelayLine.h"
 #include "PhaserModule.h"
+#include "TrackedSinCos.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"
@@ -539,7 +541,7 @@ TEST (ChorusModule, MatchesTheExactFunctionsWithinTheTolerance)
                 float sum = 0.0f;
                 for (int v = 0; v < 3; ++v)
                 {
-                    const float sine = std::sin (phase[ch][v]);
+                    const auto sine = (float)std::sin ((double)phase[ch][v]);
                     phase[ch][v] += juce::jlimit (0.01f, 50.0f, factor[v] * chorus.rate.sweep (s.t)) * twoPiF / r;
                     while (phase[ch][v] >= twoPiF)
                         phase[ch][v] -= twoPiF;
@@ -574,7 +576,7 @@ TEST (FlangerModule, MatchesTheExactFunctionsWithinTheTolerance)
             largestDifference (flanger, rate,
                                [&] (int ch, const Swept& s)
                                {
-                                   const float sine = std::sin (phase[ch]);
+                                   const auto sine = (float)std::sin ((double)phase[ch]);
                                    phase[ch] += juce::jlimit (0.01f, 50.0f, flanger.rate.sweep (s.t)) * twoPiF / r;
                                    if (phase[ch] >= twoPiF)
                                        phase[ch] -= twoPiF;
@@ -637,4 +639,39 @@ TEST (PhaserModule, MatchesTheExactFunctionsWithinTheTolerance)
             });
         EXPECT_LT (largest, 1.0e-5f) << rate;
     }
+}
+
+TEST (FastTanh, StaysCloseToTanhRelativelyNearZeroAndAbsolutelyBeyond)
+{
+    for (float x = -12.0f; x <= 12.0f; x += 0.000731f)
+    {
+        const double exact = std::tanh ((double)x);
+        ASSERT_NEAR (fastTanh (x), exact, std::abs (x) < 0.125f ? 2.0e-7 * std::abs (exact) : 3.0e-7) << x;
+    }
+    EXPECT_EQ (fastTanh (1.0e-30f), 1.0e-30f);
+    EXPECT_EQ (fastTanh (-100.0f), -1.0f);
+    EXPECT_TRUE (std::isnan (fastTanh (NAN)));
+}
+
+TEST (TrackedSinCos, FollowsAPhaseThroughWrapsJumpsAndRepeats)
+{
+    // An oscillator's phase, wrapped into 0..2 pi, asked for twice a step (two channels), now and then jumping.
+    TrackedSinCos tracked;
+    float phase = 0.0f;
+    double worst = 0.0;
+    for (int i = 0; i < 300000; ++i)
+    {
+        phase += i % 100000 < 50000 ? 0.0031f : 0.021f;
+        if (i % 77777 == 0)
+            phase += 2.5f;
+        while (phase >= juce::MathConstants<float>::twoPi)
+            phase -= juce::MathConstants<float>::twoPi;
+        for (int repeat = 0; repeat < 2; ++repeat)
+        {
+            tracked.moveTo (phase);
+            worst = std::max ({worst, std::abs (tracked.sine() - std::sin ((double)phase)),
+                               std::abs (tracked.cosine() - std::cos ((double)phase))});
+        }
+    }
+    EXPECT_LT (worst, 1.0e-12);
 }
