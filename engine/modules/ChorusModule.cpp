@@ -86,10 +86,15 @@ float ChorusModule::processSample (float x, int channel, int stutterPos, int stu
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !channels[0].line.isReady())
         return xi * gOut;
-    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi, depth.sweep (t), rate.sweep (t));
+    if (gains.startedFrame())
+    {
+        depthNow = depth.sweep (t);
+        rateNow = rate.sweep (t);
+    }
+    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi, depthNow, rateNow);
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 

@@ -3,7 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
-#include "RampedFrameGains.h"
+#include "FrameSharedGains.h"
 #include "TrackedSinCos.h"
 
 #include <array>
@@ -57,5 +57,6 @@ private:
     std::array<float, numVoices> increment{};
     // Each voice's sine, followed along its phase (channel 1 usually asks for the phase channel 0 just used).
     std::array<TrackedSinCos, numVoices> sines;
-    RampedFrameGains gains;
+    FrameSharedGains gains;
+    float depthNow = 0.0f, rateNow = 0.0f; // this frame's swept controls
 };

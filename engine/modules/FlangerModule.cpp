@@ -60,11 +60,16 @@ float FlangerModule::processSample (float x, int channel, int stutterPos, int st
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !channels[0].line.isReady())
         return xi * gOut;
-    const float wet =
-        wetSample (channels[channel > 0 ? 1u : 0u], xi, depth.sweep (t), rate.sweep (t), feedback.sweep (t));
+    if (gains.startedFrame())
+    {
+        depthNow = depth.sweep (t);
+        rateNow = rate.sweep (t);
+        feedbackNow = feedback.sweep (t);
+    }
+    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi, depthNow, rateNow, feedbackNow);
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 

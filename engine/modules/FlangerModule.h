@@ -3,7 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
-#include "RampedFrameGains.h"
+#include "FrameSharedGains.h"
 #include "TrackedSinCos.h"
 
 #include <array>
@@ -55,5 +55,6 @@ private:
     // The sine's phase increment for the last rate asked for (both channels of a frame ask for the same).
     float incrementRate = -1.0f;
     float increment = 0.0f;
-    RampedFrameGains gains;
+    FrameSharedGains gains;
+    float depthNow = 0.0f, rateNow = 0.0f, feedbackNow = 0.0f; // this frame's swept controls
 };

@@ -66,7 +66,7 @@ float PhaserModule::processSample (float x, int channel, int stutterPos, int stu
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f)
         return xi * gOut;
 

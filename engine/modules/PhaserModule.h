@@ -2,7 +2,7 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
+#include "FrameSharedGains.h"
 
 #include <array>
 #include <atomic>
@@ -61,5 +61,5 @@ private:
     float phase = 0.0f;          // LFO position in cycles, 0..1
     float rightCoefficient = 0.0f;
     Chain left, right;
-    RampedFrameGains gains;
+    FrameSharedGains gains;
 };
