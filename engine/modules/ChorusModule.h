@@ -2,23 +2,27 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "InterpolatedDelayLine.h"
+#include "FrameSharedGains.h"
+#include "TrackedSinCos.h"
 
-/** Chorus. */
+#include <array>
+
+/** Three-voice chorus: per channel, three reads of one delay line at 15, 15.3 and 15.6 ms, each swung by up to 8 ms
+    by its own sine (at 0.8, 1 and 1.2 times the rate), averaged with fixed voice weights, smoothed by a 12 kHz
+    one-pole and softly saturated. A channel index of 2 or more uses channel 1's state. */
 class ChorusModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate and the channel count (at most 2), sizes the delay lines, sets the voices, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Empties the delay lines and restarts every voice's sine at phase 0. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; each channel advances its own voices. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -27,6 +31,32 @@ public:
     /** Rate start and end (Hz). */
     SweptControl rate{0.6f, 0.1f, 10.0f};
 
+    static constexpr int numVoices = 3;
+
 private:
+    struct Channel
+    {
+        // One line serves all three voices: they would each write the same sample at the same index.
+        InterpolatedDelayLine line;
+        std::array<float, numVoices> phase{};
+        std::array<float, numVoices> gain{1.0f, 1.0f, 1.0f};
+        float inverseGainSum = 1.0f / 3.0f;
+        float smoothed = 0.0f;
+    };
+
+    // The wet sample of channel record `c` for the input-gained sample `xi`.
+    float wetSample (Channel& c, float xi, float depthPercent, float rateHz) noexcept;
+
     float sampleRate = 44100.0f;
+    int numChannels = 2;
+    float smoothingCoefficient = 0.0f;
+    std::array<float, numVoices> voiceDelay{}; // base delay plus the voice's offset, in samples
+    std::array<Channel, 2> channels;
+    // The voices' phase increments for the last rate asked for (both channels of a frame ask for the same).
+    float incrementRate = -1.0f;
+    std::array<float, numVoices> increment{};
+    // Each voice's sine, followed along its phase (channel 1 usually asks for the phase channel 0 just used).
+    std::array<TrackedSinCos, numVoices> sines;
+    FrameSharedGains gains;
+    float depthNow = 0.0f, rateNow = 0.0f; // this frame's swept controls
 };

@@ -2,26 +2,31 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "InterpolatedDelayLine.h"
+#include "FrameSharedGains.h"
+#include "TrackedSinCos.h"
 
-/** Flanger with feedback. */
+#include <array>
+
+/** Flanger: per channel a delay of 5.05 ms swung by up to 4.95 ms by a sine (the right channel's half a cycle
+    behind), with feedback through a DC blocker; the blocked delayed signal is added to the input. A channel index
+    of 2 or more uses channel 1's state. */
 class FlangerModule
 {
 public:
-    /** Stores the sample rate and clears the running state. */
+    /** Stores the rate, sizes the delay lines, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the running state; the controls keep their values. */
+    /** Empties the delay lines, the feedback and the DC blockers; the left sine restarts at 0, the right at pi. */
     void reset() noexcept;
-    /** Processes one sample (passed through unchanged until the effect is built). */
-    float processSample (float x, int /*channel*/, int /*stutterPos*/, int /*stutterLength*/, int /*refreshPos*/,
-                         int /*refreshLength*/) noexcept
-    {
-        return x;
-    }
-    /** Processes the block in place (passed through unchanged until the effect is built). */
-    void processBlock (const ChainBlock& /*block*/) noexcept {}
+    /** One sample of one channel; each channel advances its own sine. */
+    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                         int refreshLength) noexcept;
+    /** Runs the module over the block in place, frame by frame. */
+    void processBlock (const ChainBlock& block) noexcept;
 
-    /** Follows a change of the rate pair. */
-    void updateRate() noexcept;
+    /** Called by the engine after a rate change. The audio thread takes each sample's sine increment from the
+        swept rate itself, so nothing running needs to change here (and a setter must not touch it). */
+    void updateRate() noexcept {}
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -33,5 +38,23 @@ public:
     SweptControl feedback{0.0f, -0.95f, 0.95f};
 
 private:
+    struct Channel
+    {
+        InterpolatedDelayLine line;
+        float phase = 0.0f;
+        TrackedSinCos sine;
+        float blockerInput = 0.0f;
+        float blockerOutput = 0.0f;
+    };
+
+    // The wet sample of channel record `c` for the input-gained sample `xi`.
+    float wetSample (Channel& c, float xi, float depthPercent, float rateHz, float feedbackAmount) noexcept;
+
     float sampleRate = 44100.0f;
+    std::array<Channel, 2> channels;
+    // The sine's phase increment for the last rate asked for (both channels of a frame ask for the same).
+    float incrementRate = -1.0f;
+    float increment = 0.0f;
+    FrameSharedGains gains;
+    float depthNow = 0.0f, rateNow = 0.0f, feedbackNow = 0.0f; // this frame's swept controls
 };
