@@ -21,8 +21,8 @@ public:
 
 void report (benchmark::State& state)
 {
-    state.counters["realtime_x"] = benchmark::Counter ((double) blockSize / sampleRate * (double) state.iterations(),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)blockSize / sampleRate * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
 juce::AudioBuffer<float> sineBlock()
@@ -30,7 +30,7 @@ juce::AudioBuffer<float> sineBlock()
     juce::AudioBuffer<float> buffer (2, blockSize);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, std::sin ((float) i * 0.05f));
+            buffer.setSample (c, i, std::sin ((float)i * 0.05f));
     return buffer;
 }
 

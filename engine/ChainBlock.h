@@ -29,8 +29,7 @@ struct ChainBlock
 
 /** Runs `perSample (x, channel, sampleIndex)` over the block frame by frame, channel 0 before channel 1, writing
     each result back: the order a per-sample chain would use, so a module's state evolves identically. */
-template <typename PerSample>
-inline void forEachFrame (const ChainBlock& block, PerSample&& perSample) noexcept
+template <typename PerSample> inline void forEachFrame (const ChainBlock& block, PerSample&& perSample) noexcept
 {
     for (int i = 0; i < block.numSamples; ++i)
         for (int c = block.firstChannel; c < block.numChannels; ++c)
@@ -38,11 +37,12 @@ inline void forEachFrame (const ChainBlock& block, PerSample&& perSample) noexce
 }
 
 /** Runs a module whose processSample takes (x, channel, stutterPos, stutterLength, refreshPos, refreshLength). */
-template <typename Module>
-inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
+template <typename Module> inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
 {
-    forEachFrame (block, [&module, &block] (float x, int c, int i) {
-        return module.processSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                     block.refreshLength[i]);
-    });
+    forEachFrame (block,
+                  [&module, &block] (float x, int c, int i)
+                  {
+                      return module.processSample (x, c, block.stutterPos[i], block.stutterLength[i],
+                                                   block.refreshPos[i], block.refreshLength[i]);
+                  });
 }

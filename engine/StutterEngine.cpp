@@ -43,8 +43,8 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     blockSize = static_cast<int> (spec.maximumBlockSize);
     numChannels = static_cast<int> (spec.numChannels);
     // Outside these rates the buffer sizes derived from the rate are meaningless or overflow.
-    prepared = std::isfinite (spec.sampleRate) && spec.sampleRate >= minimumSampleRate
-               && spec.sampleRate <= maximumSampleRate && numChannels > 0;
+    prepared = std::isfinite (spec.sampleRate) && spec.sampleRate >= minimumSampleRate &&
+               spec.sampleRate <= maximumSampleRate && numChannels > 0;
     wasPlaying = false;
     restartPending = false;
     pendingActivations.store (0);
@@ -292,10 +292,10 @@ bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool 
                 y = (y * edgeGain) * endGain;
             io[c][i] = y;
         }
-        positions.stutterPos[(size_t) i] = stutterPos;
-        positions.stutterLength[(size_t) i] = stutterLength;
-        positions.refreshPos[(size_t) i] = refreshPos;
-        positions.refreshLength[(size_t) i] = refreshLength;
+        positions.stutterPos[(size_t)i] = stutterPos;
+        positions.stutterLength[(size_t)i] = stutterLength;
+        positions.refreshPos[(size_t)i] = refreshPos;
+        positions.refreshLength[(size_t)i] = refreshLength;
 
         if (delayDisplay)
         {

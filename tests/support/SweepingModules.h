@@ -9,8 +9,8 @@
 
     Each module's mix starts at 60 % and sweeps to 100 %; every other end value sits a third of its parameter's
     range away from its start, so every swept control moves across each slice: input gains rise to +16 dB while
-    output gains fall to -16 dB, so the chain's level stays in reach of what the modules do to it. The follow modes keep their
-    defaults. Parameters are set as a host would, with notification.
+    output gains fall to -16 dB, so the chain's level stays in reach of what the modules do to it. The follow modes keep
+   their defaults. Parameters are set as a host would, with notification.
 */
 template <typename ModuleFilter>
 void setModulesSweeping (BNKelvaneAudioProcessor& processor, ModuleFilter includeModule)

@@ -9,7 +9,7 @@
 
 namespace
 {
-float sine (int channel, int i) { return 0.5f * std::sin (0.01f * (float) i + (float) channel); }
+float sine (int channel, int i) { return 0.5f * std::sin (0.01f * (float)i + (float)channel); }
 
 void expectScaledCopy (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& input, float gain,
                        float tolerance = 1.0e-6f)
@@ -44,9 +44,12 @@ TEST (ProcessorBuses, AcceptsMatchingMonoOrStereoOnly)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },        { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },         { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::mono(), true},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::create5point1(), Set::create5point1(), false},
+        {Set::disabled(), Set::stereo(), false},
     };
     BNKelvaneAudioProcessor processor;
     for (const auto& c : cases)
@@ -67,11 +70,8 @@ TEST (ProcessorBlockRoad, GainsAndMixFollowTheDecibelRule)
     };
     // With the transport stopped the engine passes audio through, so only the global stages act.
     const Case cases[] = {
-        { 0, 100, 0, 1.0f },
-        { 6, 100, 0, 1.99526f },
-        { 0, 100, -6, 0.501187f },
-        { 6, 0, 6, 1.99526f * 1.99526f },
-        { -24, 50, 24, 1.0f },
+        {0, 100, 0, 1.0f},   {6, 100, 0, 1.99526f}, {0, 100, -6, 0.501187f}, {6, 0, 6, 1.99526f * 1.99526f},
+        {-24, 50, 24, 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -173,7 +173,7 @@ TEST (ProcessorBlockRoad, ProcessBlockAllocatesNothingAndTakesNoLock)
     harness.render (audio); // first block may settle lazily built state
 
     AllocationGuard guard;
-    for (bool playing : { true, false, true })
+    for (bool playing : {true, false, true})
     {
         harness.playHead.playing = playing;
         harness.render (audio);
@@ -239,7 +239,7 @@ TEST (ProcessorFreeze, AudioBeforeTheStoredStartLeavesTheEngineUnprocessed)
         double start;
         int firstProcessed; // -1: nothing in the block is processed
     };
-    const Case cases[] = { { 300.0, 300 }, { 0.0, 0 }, { -50.0, 0 }, { 512.0, -1 }, { 5000.0, -1 } };
+    const Case cases[] = {{300.0, 300}, {0.0, 0}, {-50.0, 0}, {512.0, -1}, {5000.0, -1}};
     for (const auto& c : cases)
     {
         ProcessorHarness harness;
