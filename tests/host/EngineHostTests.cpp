@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "SweepingValue.h"
 
 #include <gtest/gtest.h>
 
@@ -70,19 +71,11 @@ TEST (HostedEngine, EveryModuleSweepingForAMinuteOfNoiseStaysFiniteAndBounded)
             continue;
         auto* parameter = findHostedParameter (*plugin, row.id);
         ASSERT_NE (parameter, nullptr) << row.id;
-        const juce::String id (row.id);
-        const auto normalised = [&] (float value) { return (value - row.min) / (row.max - row.min); };
-        if (id.endsWith ("MixRange"))
-            parameter->setValueNotifyingHost (normalised (100.0f));
-        else if (id.endsWith ("Mix"))
-        {
-            parameter->setValueNotifyingHost (normalised (60.0f));
+        const float value = sweepingValue (row.id, parameter->getValue(), row.min, row.max);
+        if (value != parameter->getValue())
+            parameter->setValueNotifyingHost (value);
+        if (juce::String (row.id).endsWith ("Mix"))
             ++switchedOn;
-        }
-        else if (id.endsWith ("OutputRange")) // output gains fall by what the input gains rise
-            parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.67f, 1.0f));
-        else if (id.endsWith ("Range")) // every other end a third of the range away from its start
-            parameter->setValueNotifyingHost (std::fmod (parameter->getValue() + 0.33f, 1.0f));
     }
     EXPECT_EQ (switchedOn, 24);
 
