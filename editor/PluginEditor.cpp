@@ -54,6 +54,10 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
         aspect->setFixedAspectRatio (4.0 / 3.0);
     setSize (EditorScale::designWidth, EditorScale::designHeight);
 
+    // Learning outlives a closed window: only the overlay's OK or Cancel ends it, so the overlay comes back.
+    if (processor.midiLearnManager.learnState != MidiLearnManager::Idle)
+        showMidiLearnOverlay();
+
     startTimer (16);
 }
 
@@ -520,9 +524,13 @@ void BNKelvaneAudioProcessorEditor::wireTaskbarCallbacks()
 
 void BNKelvaneAudioProcessorEditor::startMidiLearn()
 {
-    auto& manager = processor.midiLearnManager;
-    manager.startLearning();
+    processor.midiLearnManager.startLearning();
+    showMidiLearnOverlay();
+}
 
+void BNKelvaneAudioProcessorEditor::showMidiLearnOverlay()
+{
+    auto& manager = processor.midiLearnManager;
     if (midiLearnOverlay != nullptr)
         removeChildComponent (midiLearnOverlay.get());
     midiLearnOverlay = std::make_unique<MidiLearnOverlay> (
