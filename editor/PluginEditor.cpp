@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "EditorLayout.generated.h"
+#include "ParameterGesture.h"
 #include "PluginProcessor.h"
 #include "ValueText.h"
 
@@ -269,8 +270,8 @@ void BNKelvaneAudioProcessorEditor::stepPage (int direction)
     const int page = currentPageParameter();
     const int next = direction < 0 ? (page < 2 ? 8 : page - 1) : (page < 8 ? page + 1 : 1);
     auto* parameter = apvts.getParameter ("pageNum");
-    parameter->setValueNotifyingHost (
-        parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue ((float)next)));
+    setValueAsGesture (*parameter,
+                       parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue ((float)next)));
     updatePageControls();
 }
 
@@ -494,7 +495,7 @@ void BNKelvaneAudioProcessorEditor::resetAllParametersToDefault()
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (auto* target = apvts.getParameter (ranged->getParameterID()))
-                target->setValueNotifyingHost (ranged->getDefaultValue());
+                setValueAsGesture (*target, ranged->getDefaultValue());
     updatePageControls();
     updateTimeLabels();
 }
