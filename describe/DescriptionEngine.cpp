@@ -1,5 +1,7 @@
 #include "DescriptionEngine.h"
 
+#include "ParameterGesture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -132,7 +134,7 @@ bool DescriptionEngine::setParameterValue (juce::AudioProcessorValueTreeState& a
         return false;
 
     // convertTo0to1 snaps to the range's steps and clamps before normalising.
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    setValueAsGesture (*parameter, parameter->convertTo0to1 (value));
     return true;
 }
 

@@ -22,24 +22,54 @@ public:
     void confirm (const juce::String& title, const juce::String& message, const juce::String& agreeText,
                   std::function<void (bool)> done) override
     {
-        const auto options = juce::MessageBoxOptions()
-                                 .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                 .withTitle (title)
-                                 .withMessage (message)
-                                 .withButton (agreeText)
-                                 .withButton ("Cancel")
-                                 .withAssociatedComponent (owner);
-        // The first button answers 1, the last (Cancel, also the Escape key) 0.
-        juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result) { done (result == 1); });
+        auto& lookAndFeel = owner != nullptr ? owner->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+        // The agreeing button answers 1, Cancel (also the Escape key) 0.
+        std::unique_ptr<juce::AlertWindow> window (lookAndFeel.createAlertWindow (
+            title, message, agreeText, "Cancel", {}, juce::MessageBoxIconType::QuestionIcon, 2, owner.getComponent()));
+        if (window == nullptr)
+        {
+            done (false);
+            return;
+        }
+        keepOnScreen (*window);
+        window->enterModalState (
+            true, juce::ModalCallbackFunction::create ([done = std::move (done)] (int result) { done (result == 1); }),
+            true);
+        window.release(); // the modal manager deletes it when it is dismissed
     }
 
     void openInBrowser (const juce::URL& address) override { address.launchInDefaultBrowser(); }
 
 private:
+    // JUCE centres the window on the owner, here the preset bar at the editor's top edge: with the editor at the
+    // top of the screen the window's upper part would start above it. Centre on the editor's window instead and
+    // keep the whole window on the screen that shows it.
+    void keepOnScreen (juce::AlertWindow& window) const
+    {
+        auto* editorWindow = owner != nullptr ? owner->getTopLevelComponent() : nullptr;
+        if (editorWindow == nullptr || !editorWindow->isOnDesktop())
+            return;
+        // The window's coordinates are screen coordinates divided by its own scale, as JUCE places it.
+        const float scale = static_cast<const juce::Component&> (window).getDesktopScaleFactor() /
+                            juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto anchor = editorWindow->getScreenBounds();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (anchor);
+        if (display == nullptr)
+            return;
+        window.setBounds (placeOnScreen (window.getBounds(), (anchor.toFloat() / scale).toNearestInt(),
+                                         (display->userArea.toFloat() / scale).toNearestInt()));
+    }
+
     juce::Component::SafePointer<juce::Component> owner;
     std::unique_ptr<juce::FileChooser> chooser;
 };
 } // namespace
+
+juce::Rectangle<int> DesktopServices::placeOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> anchor,
+                                                     juce::Rectangle<int> usableArea)
+{
+    return window.withCentre (anchor.getCentre()).constrainedWithin (usableArea);
+}
 
 std::unique_ptr<DesktopServices> DesktopServices::createNative (juce::Component* owner)
 {

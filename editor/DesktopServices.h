@@ -31,6 +31,12 @@ public:
     /** Opens a web address in the default browser. */
     virtual void openInBrowser (const juce::URL& address) = 0;
 
-    /** The desktop itself: JUCE's native file chooser, an alert window and the system's browser. */
+    /** Where a window of the given size goes: centred on `anchor`, then moved (and if need be shrunk) into the
+        screen's usable area, so that no part of it starts off-screen. All in one coordinate space. */
+    static juce::Rectangle<int> placeOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> anchor,
+                                               juce::Rectangle<int> usableArea);
+
+    /** The desktop itself: JUCE's native file chooser, an alert window and the system's browser. The alert window
+        sits over the owner's window and inside the screen that shows it. */
     static std::unique_ptr<DesktopServices> createNative (juce::Component* owner);
 };

@@ -96,6 +96,8 @@ void HoverableLabel::textWasEdited()
         return;
     if (const auto value = ValueText::parseTyped (getText(), linkedSlider->getTextValueSuffix()))
     {
+        // As a drag would, so that the attachment opens a change gesture around the typed value.
+        const juce::Slider::ScopedDragNotification gesture (*linkedSlider);
         linkedSlider->setValue (*value, juce::sendNotificationSync);
         linkedSlider->valueWasTyped();
     }

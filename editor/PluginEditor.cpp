@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "EditorLayout.generated.h"
+#include "ParameterGesture.h"
 #include "PluginProcessor.h"
 #include "ValueText.h"
 
@@ -53,6 +54,10 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
     if (auto* aspect = getConstrainer())
         aspect->setFixedAspectRatio (4.0 / 3.0);
     setSize (EditorScale::designWidth, EditorScale::designHeight);
+
+    // Learning outlives a closed window: only the overlay's OK or Cancel ends it, so the overlay comes back.
+    if (processor.midiLearnManager.learnState != MidiLearnManager::Idle)
+        showMidiLearnOverlay();
 
     startTimer (16);
 }
@@ -265,8 +270,8 @@ void BNKelvaneAudioProcessorEditor::stepPage (int direction)
     const int page = currentPageParameter();
     const int next = direction < 0 ? (page < 2 ? 8 : page - 1) : (page < 8 ? page + 1 : 1);
     auto* parameter = apvts.getParameter ("pageNum");
-    parameter->setValueNotifyingHost (
-        parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue ((float)next)));
+    setValueAsGesture (*parameter,
+                       parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue ((float)next)));
     updatePageControls();
 }
 
@@ -490,7 +495,7 @@ void BNKelvaneAudioProcessorEditor::resetAllParametersToDefault()
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (auto* target = apvts.getParameter (ranged->getParameterID()))
-                target->setValueNotifyingHost (ranged->getDefaultValue());
+                setValueAsGesture (*target, ranged->getDefaultValue());
     updatePageControls();
     updateTimeLabels();
 }
@@ -520,9 +525,13 @@ void BNKelvaneAudioProcessorEditor::wireTaskbarCallbacks()
 
 void BNKelvaneAudioProcessorEditor::startMidiLearn()
 {
-    auto& manager = processor.midiLearnManager;
-    manager.startLearning();
+    processor.midiLearnManager.startLearning();
+    showMidiLearnOverlay();
+}
 
+void BNKelvaneAudioProcessorEditor::showMidiLearnOverlay()
+{
+    auto& manager = processor.midiLearnManager;
     if (midiLearnOverlay != nullptr)
         removeChildComponent (midiLearnOverlay.get());
     midiLearnOverlay = std::make_unique<MidiLearnOverlay> (

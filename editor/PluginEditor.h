@@ -71,6 +71,8 @@ public:
 
     /** Puts the MIDI learn manager into learning and covers the editor with a fresh overlay. */
     void startMidiLearn();
+    /** Covers the editor with a fresh overlay for the manager's current learn state and follows its changes. */
+    void showMidiLearnOverlay();
     /** Opens the description popup over the whole editor. */
     void showDescriptionPopup();
     /** Follows the MIDI learn manager's state: refreshes the overlay, or removes it when learning ended. The

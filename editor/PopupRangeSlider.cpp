@@ -1,5 +1,6 @@
 #include "PopupRangeSlider.h"
 
+#include "ParameterGesture.h"
 #include "PopupControls.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ bool altHeld (const juce::MouseEvent& e) { return e.mods.isAltDown(); }
 
 void setReal (juce::RangedAudioParameter& parameter, double value)
 {
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float)value));
+    setValueAsGesture (parameter, parameter.convertTo0to1 ((float)value));
 }
 } // namespace
 
@@ -205,8 +206,8 @@ void RangeSliderParameterAttachment::resetToDefaults()
 {
     if (!isConnected())
         return;
-    valueParameter->setValueNotifyingHost (valueParameter->getDefaultValue());
-    rangeParameter->setValueNotifyingHost (rangeParameter->getDefaultValue());
+    setValueAsGesture (*valueParameter, valueParameter->getDefaultValue());
+    setValueAsGesture (*rangeParameter, rangeParameter->getDefaultValue());
     // On the message thread already: show the defaults now rather than on the next tick.
     updatePending.store (false);
     updateSliderFromParameters();

@@ -1,5 +1,13 @@
 #include "PresetDropdownLookAndFeel.h"
 
+#include <cmath>
+
+namespace
+{
+// The text starts this far in from the item's left and stops as far from its right.
+constexpr int textInset = 5;
+} // namespace
+
 void PresetDropdownLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     g.fillAll (juce::Colours::white);
@@ -30,14 +38,32 @@ void PresetDropdownLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce
         g.fillRect (area);
     }
     g.setColour (juce::Colours::black);
-    g.setFont (juce::Font (fontHeight()));
-    const auto textArea = area.withTrimmedLeft (5).withWidth (juce::jmax (0, area.getWidth() - 10));
+    g.setFont (getPopupMenuFont());
+    const auto textArea = area.withTrimmedLeft (textInset).withWidth (juce::jmax (0, area.getWidth() - 2 * textInset));
     g.drawText (text, textArea, juce::Justification::centredLeft, true);
 }
 
+void PresetDropdownLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                           int standardMenuItemHeight, int& idealWidth,
+                                                           int& idealHeight)
+{
+    const int rowHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : menuItemHeight();
+    if (isSeparator)
+    {
+        idealWidth = juce::roundToInt (50.0f * scale);
+        idealHeight = juce::jmax (1, rowHeight / 10);
+        return;
+    }
+    idealHeight = rowHeight;
+    // A row height of space on either side, as JUCE's own menus have, around the text's full width.
+    idealWidth = (int)std::ceil (getPopupMenuFont().getStringWidthFloat (text)) + 2 * juce::jmax (textInset, rowHeight);
+}
+
+int PresetDropdownLookAndFeel::getPopupMenuBorderSize() { return juce::jmax (1, juce::roundToInt (2.0f * scale)); }
+
 void PresetDropdownLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (5, 0, box.getWidth() - 10, box.getHeight());
+    label.setBounds (textInset, 0, box.getWidth() - 2 * textInset, box.getHeight());
     label.setFont (juce::Font (fontHeight()));
     label.setColour (juce::Label::textColourId, juce::Colours::black);
     // Setting the same justification again would repaint the label for nothing.

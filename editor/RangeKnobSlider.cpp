@@ -1,5 +1,6 @@
 #include "RangeKnobSlider.h"
 
+#include "ParameterGesture.h"
 #include "ValueText.h"
 
 #include <cmath>
@@ -83,11 +84,7 @@ void RangeKnobSlider::mouseDrag (const juce::MouseEvent& e)
         const float delta = (lastMousePosition.y - e.position.y) / (float)juce::jmax (1, getHeight());
         lastMousePosition = e.position;
         const float normalised = juce::jlimit (0.0f, 1.0f, range->getValue() + delta * 0.5f);
-        if (!rangeGestureActive)
-        {
-            range->beginChangeGesture();
-            rangeGestureActive = true;
-        }
+        beginRangeGesture();
         range->setValueNotifyingHost (normalised);
         if (linkedLabel != nullptr && linkedLabel->isVisible())
             linkedLabel->setText (rangeText (normalised), juce::dontSendNotification);
@@ -100,7 +97,11 @@ void RangeKnobSlider::mouseDrag (const juce::MouseEvent& e)
     if (isEnabled())
         juce::Slider::mouseDrag (e);
     if (rangeLinked)
+    {
+        // The end follows the start for the whole drag: one gesture, closed on release.
+        beginRangeGesture();
         setRangeToValue();
+    }
 }
 
 void RangeKnobSlider::mouseUp (const juce::MouseEvent& e)
@@ -125,9 +126,7 @@ void RangeKnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
     auto* range = rangeParameter();
     if (value != nullptr && range != nullptr)
     {
-        range->beginChangeGesture();
-        range->setValueNotifyingHost (value->getDefaultValue());
-        range->endChangeGesture();
+        setValueAsGesture (*range, value->getDefaultValue());
     }
     rangeLinked = true;
     repaint();
@@ -139,8 +138,22 @@ void RangeKnobSlider::setRangeToValue()
 {
     auto* value = valueParameter();
     auto* range = rangeParameter();
-    if (value != nullptr && range != nullptr)
-        range->setValueNotifyingHost (value->convertTo0to1 ((float)getValue()));
+    if (value == nullptr || range == nullptr)
+        return;
+    const float normalised = value->convertTo0to1 ((float)getValue());
+    if (rangeGestureActive)
+        range->setValueNotifyingHost (normalised);
+    else
+        setValueAsGesture (*range, normalised);
+}
+
+void RangeKnobSlider::beginRangeGesture()
+{
+    auto* range = rangeParameter();
+    if (rangeGestureActive || range == nullptr)
+        return;
+    range->beginChangeGesture();
+    rangeGestureActive = true;
 }
 
 void RangeKnobSlider::paint (juce::Graphics& g)

@@ -41,7 +41,10 @@ private:
         return rangeParamId.isEmpty() ? nullptr : apvts.getParameter (rangeParamId);
     }
     juce::String rangeText (float normalised) const;
+    /** Writes the start value into the end, inside the open drag gesture or as a gesture of its own. */
     void setRangeToValue();
+    /** Opens the end value's change gesture unless one is open; mouseUp closes it. */
+    void beginRangeGesture();
 
     juce::AudioProcessorValueTreeState& apvts;
     juce::String valueParamId;

@@ -143,7 +143,7 @@ juce::PopupMenu TaskbarComponent::createMenu()
 void TaskbarComponent::showMenu()
 {
     createMenu().showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (&burgerButton).withStandardItemHeight (25),
+        juce::PopupMenu::Options().withTargetComponent (&burgerButton).withStandardItemHeight (menuItemHeight()),
         [safe = SafePointer<TaskbarComponent> (this)] (int result)
         {
             if (safe != nullptr && result != 0)

@@ -55,6 +55,8 @@ public:
     juce::PopupMenu createMenu();
     /** Opens the burger menu under its button. */
     void showMenu();
+    /** Row height of the burger menu, scaled with the editor. */
+    int menuItemHeight() const noexcept { return dropdownLookAndFeel.menuItemHeight(); }
     void handleMenuResult (int itemId);
     /** Asks for a preset file and loads it. */
     void loadPresetFromFile();

@@ -1,4 +1,5 @@
 #include "DescriptionEngine.h"
+#include "GestureRecorder.h"
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
 
@@ -204,4 +205,14 @@ TEST_F (DescribeApply, AppliedDescriptionReachesTheEngineAndActivatesTheNamedMod
     EXPECT_GE (mix, 15.0f);
     EXPECT_LE (mix, 40.0f);
     EXPECT_EQ (processor->mixPercent.load(), mix);
+}
+
+TEST_F (DescribeApply, EveryAppliedValueReachesTheHostAsAGesture)
+{
+    GestureRecorder host (*processor);
+    engine.seed (3);
+    engine.applySettingsText (engine.generateSettingsText ("Subtle telephone"), processor->apvts);
+    EXPECT_TRUE (host.changed().contains ("telephoneMix"));
+    EXPECT_EQ (host.changedOutsideAGesture(), "");
+    EXPECT_EQ (host.unbalancedGestures(), "");
 }

@@ -40,6 +40,23 @@ struct MidiLearnFixture : ::testing::Test
         editor->onLearnStateChanged();
     }
 
+    /** One block through the processor with this MIDI, as the host's audio thread plays it. */
+    void play (const juce::MidiBuffer& midi)
+    {
+        juce::AudioBuffer<float> audio (2, harness.blockSize);
+        audio.clear();
+        auto events = midi;
+        processor.processBlock (audio, events);
+    }
+
+    /** The host closes the window and opens it again. */
+    void reopenEditor()
+    {
+        editor.reset();
+        editor.reset (dynamic_cast<BNKelvaneAudioProcessorEditor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+    }
+
     /** The controller moves on the audio thread; the manager's timer publishes it. */
     void moveController (int channel, int controller)
     {
@@ -166,4 +183,36 @@ TEST_F (MidiLearnFixture, StartingAgainReplacesTheOverlayAndClosingTheEditorUnho
     manager.timerCallback();
     EXPECT_EQ (manager.learnState, MidiLearnManager::Captured);
     manager.cancelLearning();
+}
+
+TEST_F (MidiLearnFixture, ClosingTheWindowWhileLearningKeepsTheLearnThatTheReopenedOverlayFinishes)
+{
+    // Closed while waiting for a controller: the controller moved in between is the one learned.
+    editor->startMidiLearn();
+    reopenEditor();
+    ASSERT_NE (editor->midiLearnOverlay, nullptr);
+    EXPECT_EQ (overlay().getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (overlay().getStatusText(), "Touch a MIDI control to begin");
+    EXPECT_TRUE (overlay().cancelButton.isVisible());
+    editor.reset();
+    play (controlChange (2, 11, 64));
+    manager.timerCallback();
+
+    // Closed after the capture: the reopened overlay asks for the control, and the change callback is back.
+    reopenEditor();
+    ASSERT_NE (editor->midiLearnOverlay, nullptr);
+    EXPECT_EQ (overlay().getStatusText(), "Now touch a control in the plugin");
+    ASSERT_TRUE ((bool)manager.onChange);
+    click (editor->mixSlider.getBounds().getCentre());
+    EXPECT_EQ (overlay().getStatusText(), "Mix is now mapped to CC 11  (Ch 2)");
+    overlay().okButton.onClick();
+    editor->onLearnStateChanged();
+    EXPECT_EQ (editor->midiLearnOverlay, nullptr);
+
+    // Learning is over: the controller drives its parameter instead of being captured, and no overlay returns.
+    play (controlChange (2, 11, 0));
+    manager.timerCallback();
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 0.0f);
+    reopenEditor();
+    EXPECT_EQ (editor->midiLearnOverlay, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "EditorLayout.generated.h"
 #include "FxModulePopup.h"
+#include "GestureRecorder.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
 #include "ValueText.h"
@@ -470,3 +471,30 @@ TEST_F (PopupFixture, ScreenshotOfAnOpenPopup)
     }
 }
 } // namespace
+
+TEST_F (PopupFixture, EveryWriteOfARangeSliderIsAHostGesture)
+{
+    openModule (0);
+    auto& attack = row<PopupRangeSlider> (1); // gateAttack and its end
+    GestureRecorder host (processor);
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"plain drag", [&] { drag (attack, 30.0f, 90.0f, false); }},
+        {"Alt drag", [&] { drag (attack, 90.0f, 130.0f, true); }},
+        {"Alt click",
+         [&]
+         {
+             attack.mouseDown (mouseAt (attack, 90.0f, true));
+             attack.mouseUp (mouseAt (attack, 90.0f, true));
+         }},
+        {"double-click", [&] { attack.mouseDoubleClick (mouseAt (attack, 150.0f, false, 2)); }},
+    };
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        host.clear();
+        edit();
+        EXPECT_TRUE (host.changed().contains ("gateAttackRange"));
+        EXPECT_EQ (host.changedOutsideAGesture(), "");
+        EXPECT_EQ (host.unbalancedGestures(), "");
+    }
+}

@@ -443,6 +443,104 @@ TEST_F (PresetBarFixture, BarLaysItsChildrenOutOnA300By25Grid)
     EXPECT_EQ (bar().getBounds(), juce::Rectangle<int> (500, 14, 600, 50));
 }
 
+TEST_F (PresetBarFixture, MenuIsMeasuredInItsDrawnFontAndKeepsItsShareOfTheWindowAtEveryScale)
+{
+    const auto drawItem = [] (PresetDropdownLookAndFeel& look, const juce::String& text, int width, int height)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        look.drawPopupMenuItem (g, {0, 0, width, height}, false, true, false, false, false, text, {}, nullptr, nullptr);
+        return image;
+    };
+    // At 800 x 600: eight rows of 25, four separators of 2 and a 2-pixel frame above and below.
+    const float designShare = (8.0f * 25.0f + 4.0f * 2.0f + 2.0f * 2.0f) / 600.0f;
+
+    for (const int width : {400, 800, 1600})
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width * 3 / 4);
+        auto& look = dynamic_cast<PresetDropdownLookAndFeel&> (bar().presetDropdown.getLookAndFeel());
+        EXPECT_FLOAT_EQ (look.getPopupMenuFont().getHeight(), 12.0f * (float)width / 800.0f); // what items draw in
+        int menuHeight = 2 * look.getPopupMenuBorderSize();
+        auto menu = bar().createMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
+        while (items.next())
+        {
+            const auto& item = items.getItem();
+            int idealWidth = 0, idealHeight = 0;
+            look.getIdealPopupMenuItemSize (item.text, item.isSeparator, bar().menuItemHeight(), idealWidth,
+                                            idealHeight);
+            menuHeight += idealHeight;
+            if (item.isSeparator)
+                continue;
+            // The whole text fits: the item drawn at its ideal width shows what a far wider one shows there.
+            const auto ideal = drawItem (look, item.text, idealWidth, idealHeight);
+            const auto wide = drawItem (look, item.text, idealWidth + 400, idealHeight);
+            bool same = true;
+            for (int y = 0; y < idealHeight && same; ++y)
+                for (int x = 0; x < idealWidth && same; ++x)
+                    same = ideal.getPixelAt (x, y) == wide.getPixelAt (x, y);
+            EXPECT_TRUE (same) << item.text << " is cut at width " << idealWidth;
+        }
+        // Each of the eight rows and two frame edges may round by half a pixel, each separator by one.
+        const float share = (float)menuHeight / (float)editor->getHeight();
+        EXPECT_NEAR (share, designShare, (10.0f * 0.5f + 4.0f) / (float)editor->getHeight());
+    }
+}
+
+TEST (PresetBarQuestion, SitsOverTheEditorAndInsideTheScreen)
+{
+    using R = juce::Rectangle<int>;
+    const R screen (0, 0, 1280, 1000);
+    struct Case
+    {
+        const char* name;
+        R editor, expected;
+    };
+    const Case cases[] = {
+        {"free", {200, 200, 800, 600}, {450, 450, 300, 100}},
+        {"editor at the top", {0, -20, 800, 600}, {250, 230, 300, 100}},
+        {"editor mostly above the screen", {0, -560, 800, 600}, {250, 0, 300, 100}},
+        {"editor past the right edge", {1200, 500, 800, 600}, {980, 750, 300, 100}},
+        {"editor past the bottom", {100, 900, 400, 300}, {150, 900, 300, 100}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (DesktopServices::placeOnScreen ({0, 0, 300, 100}, c.editor, screen), c.expected);
+    }
+    // Larger than the screen: shrunk to it.
+    EXPECT_EQ (DesktopServices::placeOnScreen ({0, 0, 2000, 100}, {0, 0, 800, 600}, screen), R (0, 250, 1280, 100));
+}
+
+TEST_F (PresetBarFixture, OverwriteQuestionStaysOnTheScreenWithTheEditorAtItsTop)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto screen = display->userArea;
+    for (const int width : {400, 1600})
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width * 3 / 4);
+        editor->addToDesktop (0);
+        editor->setTopLeftPosition (screen.getTopLeft());
+        editor->setVisible (true);
+
+        auto native = DesktopServices::createNative (&bar());
+        native->confirm ("Save Preset", "\"Live.kl2p\" already exists. Do you want to replace it?", "Replace",
+                         [] (bool) {});
+        auto* question = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (question, nullptr);
+        EXPECT_TRUE (screen.contains (question->getScreenBounds()))
+            << question->getScreenBounds().toString() << " on " << screen.toString();
+        EXPECT_TRUE (question->getScreenBounds().contains (editor->getScreenBounds().getCentre()));
+
+        delete question; // the modal manager lets go of a window deleted under it
+        editor->removeFromDesktop();
+    }
+}
+
 TEST (PresetDropdownLookAndFeel, DisabledItemsLookEnabledSeparatorsAreGreyLinesHighlightIsLightBlue)
 {
     PresetDropdownLookAndFeel look;

@@ -1,3 +1,4 @@
+#include "GestureRecorder.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
 #include "ValueText.h"
@@ -580,3 +581,63 @@ TEST (EditorLookAndFeels, SyncLampIsRedWhenOnAndGreyWhenOff)
     }
 }
 } // namespace
+
+TEST_F (EditorFixture, EveryEditTheEditorWritesItselfIsAHostGesture)
+{
+    auto& knob = *editor.moduleKnobs[0]; // gateThreshold and its end, linked
+    const float h = (float)knob.getHeight();
+    auto& label = editor.moduleValueLabels[0];
+    GestureRecorder host (processor);
+    struct Edit
+    {
+        const char* name;
+        const char* writes;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"linked drag", "gateThresholdRange",
+         [&]
+         {
+             knob.mouseDown (mouseAt (knob, h, false));
+             knob.mouseDrag (mouseAt (knob, h / 2.0f, false));
+             knob.mouseDrag (mouseAt (knob, 0.0f, false));
+             knob.mouseUp (mouseAt (knob, 0.0f, false));
+         }},
+        {"typed value", "gateThresholdRange",
+         [&]
+         {
+             editor.updateValueLabel (&label);
+             label.showEditor();
+             label.getCurrentTextEditor()->setText ("-20 dB", juce::dontSendNotification);
+             label.hideEditor (false);
+         }},
+        {"Alt drag", "gateThresholdRange",
+         [&]
+         {
+             knob.mouseDown (mouseAt (knob, h, true));
+             knob.mouseDrag (mouseAt (knob, h / 2.0f, true));
+             knob.mouseUp (mouseAt (knob, h / 2.0f, true));
+         }},
+        {"double-click", "gateThresholdRange", [&] { knob.mouseDoubleClick (mouseAt (knob, h, false, 2)); }},
+        {"page step", "pageNum", [&] { editor.stepPage (1); }},
+        {"reset", "mix",
+         [&]
+         {
+             set ("mix", 40.0f);
+             host.clear();
+             editor.addToDesktop (0);
+             editor.setVisible (true);
+             editor.resetAllParametersToDefault();
+             editor.removeFromDesktop();
+         }},
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        host.clear();
+        edit.run();
+        EXPECT_TRUE (host.changed().contains (edit.writes)) << host.changed().joinIntoString (" ");
+        EXPECT_EQ (host.changedOutsideAGesture(), "");
+        EXPECT_EQ (host.unbalancedGestures(), "");
+    }
+}
