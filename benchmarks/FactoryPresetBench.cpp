@@ -30,6 +30,13 @@ std::map<int, PresetCost> measuredCosts;
 
 juce::String presetName (int index) { return juce::String::fromUTF8 (getFactoryPresetTable()[index].name); }
 
+/** The value below which `fraction` of the sorted values lie (nearest rank). */
+double percentile (const std::vector<double>& sorted, double fraction)
+{
+    const auto rank = (size_t)std::ceil (fraction * (double)sorted.size());
+    return sorted[std::clamp<size_t> (rank, 1, sorted.size()) - 1];
+}
+
 int countActiveModules (const StutterEngine& engine)
 {
     int count = 0;
@@ -94,21 +101,12 @@ void registerFactoryPresetBenchmarks (double secondsPerPreset)
             ->Unit (benchmark::kMicrosecond);
     };
 
-    // First, so that each preset's cost counter has its yardstick; it is cheap, so it plays ten times as long.
-    add (stutterAlone, blocksFor (10.0 * secondsPerPreset));
+    // First, so that each preset's cost counter has its yardstick; it is cheap, so it plays thirty times as long to
+    // steady the unit on a busy machine.
+    add (stutterAlone, blocksFor (30.0 * secondsPerPreset));
     for (int index = 0; index < numFactoryPresets; ++index)
         add (index, blocksFor (secondsPerPreset));
 }
-
-namespace
-{
-/** The value below which `fraction` of the sorted values lie (nearest rank). */
-double percentile (const std::vector<double>& sorted, double fraction)
-{
-    const auto rank = (size_t)std::ceil (fraction * (double)sorted.size());
-    return sorted[std::clamp<size_t> (rank, 1, sorted.size()) - 1];
-}
-} // namespace
 
 void printFactoryPresetCosts (std::ostream& out)
 {
