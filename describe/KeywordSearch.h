@@ -7,7 +7,8 @@
 
 /** Finds which of a fixed list of keywords occur in a text, all of them in one pass over the text (an Aho-Corasick
     automaton). Characters compare as juce::String::containsIgnoreCase compares them, folded to upper case with the
-    C library's current case mapping; a keyword is found anywhere, also inside a word or overlapping another one. */
+    C library's current case mapping; a keyword is found anywhere, also inside a word or overlapping another one.
+    One thread at a time: a search may rebuild the automaton. */
 class KeywordSearch
 {
 public:
