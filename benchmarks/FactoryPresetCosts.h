@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-/** Registers the presetCost benchmarks: the stutter engine alone, then every factory preset playing for
-    secondsPerPreset of audio. */
+/** Registers one presetCost benchmark per factory preset: the preset plays secondsPerPreset of audio, then the
+    stutter engine alone plays as its yardstick. */
 void registerFactoryPresetBenchmarks (double secondsPerPreset);
 
 /** Prints the factory presets measured in this run, most expensive first, in units of the stutter engine alone,
