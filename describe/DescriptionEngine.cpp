@@ -9,7 +9,19 @@
 #include <map>
 #include <sstream>
 
-DescriptionEngine::DescriptionEngine (const std::vector<KeywordRule>& ruleTable) : rules (ruleTable)
+namespace
+{
+juce::StringArray keywordsOf (const std::vector<KeywordRule>& rules)
+{
+    juce::StringArray keywords;
+    for (const auto& rule : rules)
+        keywords.addArray (rule.keywords);
+    return keywords;
+}
+} // namespace
+
+DescriptionEngine::DescriptionEngine (const std::vector<KeywordRule>& ruleTable)
+    : rules (ruleTable), keywordSearch (keywordsOf (ruleTable))
 {
     std::random_device systemSource;
     seed (systemSource());
@@ -27,29 +39,41 @@ float DescriptionEngine::randomInRange (float a, float b) { return a + drawUnifo
 
 juce::String DescriptionEngine::normaliseDescription (const juce::String& text)
 {
-    auto result = text.toLowerCase();
+    // One pass over the text: a pasted page is long, and replacing one mark at a time would copy it per mark.
+    juce::MemoryOutputStream normalised ((size_t)text.getNumBytesAsUTF8() + 1);
+    bool afterSpace = false;
 
-    for (auto* mark : {",", ".", "!", "?", ";", ":"})
-        result = result.replace (mark, " ");
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        auto c = juce::CharacterFunctions::toLowerCase (p.getAndAdvance());
 
-    while (result.contains ("  "))
-        result = result.replace ("  ", " ");
+        if (c == ',' || c == '.' || c == '!' || c == '?' || c == ';' || c == ':')
+            c = ' ';
 
-    return result.trim();
+        if (c == ' ' && afterSpace)
+            continue;
+
+        afterSpace = c == ' ';
+        normalised.appendUTF8Char (c);
+    }
+
+    return normalised.toUTF8().trim();
 }
 
 std::vector<DescriptionEngine::RuleMatch> DescriptionEngine::matchRules (const juce::String& normalisedText) const
 {
     std::vector<RuleMatch> matches;
+    const auto found = keywordSearch.findIn (normalisedText);
+    size_t keywordIndex = 0;
 
     for (const auto& rule : rules)
     {
         int hits = 0;
         float sum = 0.0f;
 
-        for (const auto& keyword : rule.keywords)
+        for (int i = 0; i < rule.keywords.size(); ++i)
         {
-            if (normalisedText.containsIgnoreCase (keyword))
+            if (found[keywordIndex++])
             {
                 ++hits;
                 sum += rule.weight;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeywordRuleTable.h"
+#include "KeywordSearch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +70,7 @@ private:
     float drawUniform();
 
     const std::vector<KeywordRule>& rules;
+    KeywordSearch keywordSearch; // every rule's keywords, rule after rule in table order
     std::mt19937 randomEngine;
     juce::String summaryText;
 };
