@@ -130,7 +130,8 @@ void AiGenPopup::generateButtonClicked()
     showLabel (statusLabel, "Analyzing your description...");
     resultLabel.setVisible (false);
 
-    // Matching and drawing take well under a millisecond, so they run inside the click.
+    // Matching is one pass over the text (about 50 ms for a 1 MB paste, far less for typed text), so it runs
+    // inside the click.
     engine.applySettingsText (engine.generateSettingsText (description), apvts);
 
     resultReady.store (true);
