@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <complex>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -71,16 +72,18 @@ juce::AudioBuffer<float> drumLoop()
     zero crossings; the same on both channels. */
 juce::AudioBuffer<float> heldChord()
 {
-    auto buffer =
-        ProcessorHarness::makeSignal (2, sourceLength,
-                                      [] (int, int i)
-                                      {
-                                          double y = 0.0;
-                                          for (const double frequency : {220.0, 261.63, 329.63, 440.0})
-                                              for (int k = 1; k <= 8; ++k)
-                                                  y += std::sin (2.0 * pi * k * frequency * i / sampleRate) / k;
-                                          return (float)y;
-                                      });
+    juce::AudioBuffer<float> buffer (2, sourceLength);
+    buffer.clear();
+    for (const double frequency : {220.0, 261.63, 329.63, 440.0})
+        for (int k = 1; k <= 8; ++k)
+        {
+            // A phasor turned by one complex product per sample, far cheaper than a sine per sample.
+            const auto turn = std::polar (1.0, 2.0 * pi * k * frequency / sampleRate);
+            std::complex<double> phasor = 1.0;
+            for (int i = 0; i < sourceLength; ++i, phasor *= turn)
+                buffer.addSample (0, i, (float)(phasor.imag() / k));
+        }
+    buffer.copyFrom (1, 0, buffer, 0, 0, sourceLength);
     normalisePeak (buffer);
     return buffer;
 }
