@@ -12,7 +12,8 @@ struct PresetRender
     juce::AudioBuffer<float> output;
     int stutterLength = 0;
     int refreshLength = 0;
-    int latency = 0; // samples the output lags the cycle positions by
+    int fadeLength = 0; // samples of the engine's slice-edge fades
+    int latency = 0;    // samples the output lags the cycle positions by
 };
 
 /** Loads factory preset `row` into a fresh processor as the preset bar does (its text replaces the parameter
@@ -37,6 +38,7 @@ inline PresetRender renderFactoryPreset (int row, const juce::AudioBuffer<float>
     PresetRender render;
     render.stutterLength = harness.processor.stutterEngine.getStutterLength();
     render.refreshLength = harness.processor.stutterEngine.getRefreshLength();
+    render.fadeLength = harness.processor.stutterEngine.getFadeLength();
     render.latency = harness.processor.getLatencySamples();
     const int after = juce::jmax (render.refreshLength, minimumAfterFirstCycle);
     const int length = juce::jmin (source.getNumSamples(), render.refreshLength + render.latency + after);

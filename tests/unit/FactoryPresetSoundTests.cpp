@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <set>
@@ -181,7 +181,6 @@ Figures measure (const PresetRender& render, const PresetRender& plain)
 constexpr double lowestLevelDb = -15.0, highestLevelDb = 3.0, highestPeakDb = 0.0, largestMonoLossDb = 3.0;
 constexpr float largestBendRatio = 1.5f;
 constexpr int bendWindow = 64;
-constexpr int shortestCheckedSlice = 2 * 720; // two 15 ms edge fades at 48 kHz
 
 class FactoryPresetSound : public ::testing::TestWithParam<int>
 {
@@ -208,7 +207,7 @@ TEST_P (FactoryPresetSound, KeepsLevelPeakMonoAndRepeatWithoutClicks)
         EXPECT_LT (render.stutterLength, render.refreshLength) << "the slice never repeats";
 
         float ratio = 0.0f;
-        if (sustained && render.stutterLength >= shortestCheckedSlice)
+        if (sustained && render.stutterLength >= 2 * render.fadeLength)
         {
             const auto bends = measureBends (render, bendWindow);
             const float reference = juce::jmax (bends.elsewhere, largestBend (*input, 0, input->getNumSamples()));
@@ -216,8 +215,7 @@ TEST_P (FactoryPresetSound, KeepsLevelPeakMonoAndRepeatWithoutClicks)
             EXPECT_LE (bends.atStarts, largestBendRatio * reference)
                 << "a click where a slice or cycle starts: " << bends.atStarts / reference << " times the largest bend";
         }
-        // Figures of every preset, for voicing: KELVANE_PRESET_FIGURES=1 kelvane_unit_tests
-        // --gtest_filter='EveryPreset*'
+        // KELVANE_PRESET_FIGURES=1 prints every preset's figures, for voicing presets.
         if (std::getenv ("KELVANE_PRESET_FIGURES") != nullptr)
             printf ("FIG %d %s level %.1f peak %.1f mono %.1f click %.2f\n", row + 1, sustained ? "chord" : "drums",
                     figures.levelDb, figures.peakDb, figures.monoLossDb, ratio);
