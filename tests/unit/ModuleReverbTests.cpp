@@ -256,3 +256,25 @@ TEST (ReverbModule, StaysFiniteAtTheShapeExtremesWithHotGains)
                     << rate << " Hz, longest " << longest << ", mono " << mono;
             }
 }
+
+TEST (ReverbModule, WithoutDiffusionTheFirstEchoComesAfterTheInputDelayAndTheFirstTap)
+{
+    // With the diffusers off the loop is plain delay: an impulse enters the loop 480 core samples late (20 ms) and
+    // the left output's first tap reads it 642 core samples (13452 * 3 / 11210 + 13452 * 533 / 11210, truncated
+    // at 48 kHz) after that; the core runs at half the rate, so the echo peaks 2 * 1122 frames after the impulse,
+    // plus about 13 frames of group delay in the half-band and output filters. The layout scales with the rate.
+    struct Case
+    {
+        double rate;
+        int frames;
+    };
+    for (const auto& c : {Case{48000.0, 2 * (480 + 3 + 639) + 13}, Case{96000.0, 2 * (960 + 7 + 1279) + 13}})
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, 2.0f, 0.0f, 0.0f, c.rate);
+        const auto out = through (reverb, {1.0f}, {}, (int)(c.rate * 0.08));
+        const auto loudest = std::max_element (out.left.begin(), out.left.end(),
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_NEAR ((double)(loudest - out.left.begin()), (double)c.frames, 2.0) << c.rate << " Hz";
+    }
+}
