@@ -23,6 +23,9 @@ public:
     /** Runs the module over the block in place, frame by frame. */
     void processBlock (const ChainBlock& block) noexcept;
 
+    /** Restarts the dither's generator from `seed`, for a repeatable sequence. */
+    void setSeed (std::uint32_t seed) noexcept { randomState = seed; }
+
     /** The hold length at a bit depth: 1 at 16 bits, up to 5 at 1 bit. */
     static int holdLength (float bits) noexcept;
 

@@ -13,28 +13,37 @@
 
 // Drivers shared by the tests of the tone modules: they feed a module as the chain driver does.
 
+/** Runs `module.processBlock` in place over frames [start, start + n) of every channel of `audio`, with each frame's
+    position and length from `position` and `length` (the slice and the cycle alike). */
+template <typename Module>
+void processFramesInPlace (Module& module, juce::AudioBuffer<float>& audio, int start, int n, const int* position,
+                           const int* length)
+{
+    std::vector<float*> channels ((size_t)audio.getNumChannels());
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        channels[(size_t)c] = audio.getWritePointer (c, start);
+    ChainBlock block;
+    block.channels = channels.data();
+    block.numChannels = audio.getNumChannels();
+    block.sampleOffset = start;
+    block.numSamples = n;
+    block.stutterPos = block.refreshPos = position;
+    block.stutterLength = block.refreshLength = length;
+    module.processBlock (block);
+}
+
 /** Runs `module` over `audio` in place through processBlock in blocks of `blockSize`; positions count up from 0 and
     wrap at `cycleLength`, the same for the slice and the cycle. */
 template <typename Module>
 void runInBlocks (Module& module, juce::AudioBuffer<float>& audio, int blockSize, int cycleLength)
 {
     std::vector<int> position ((size_t)blockSize), length ((size_t)blockSize, cycleLength);
-    std::vector<float*> channels ((size_t)audio.getNumChannels());
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
         const int n = juce::jmin (blockSize, audio.getNumSamples() - start);
         for (int i = 0; i < n; ++i)
             position[(size_t)i] = (start + i) % cycleLength;
-        for (int c = 0; c < audio.getNumChannels(); ++c)
-            channels[(size_t)c] = audio.getWritePointer (c, start);
-        ChainBlock block;
-        block.channels = channels.data();
-        block.numChannels = audio.getNumChannels();
-        block.sampleOffset = start;
-        block.numSamples = n;
-        block.stutterPos = block.refreshPos = position.data();
-        block.stutterLength = block.refreshLength = length.data();
-        module.processBlock (block);
+        processFramesInPlace (module, audio, start, n, position.data(), length.data());
     }
 }
 

@@ -288,3 +288,96 @@ TEST (CompressorModule, StaysFiniteAtTheControlExtremesAtEightKilohertz)
                      std::all_of (out.right.begin(), out.right.end(), [] (float v) { return std::isfinite (v); }));
     }
 }
+
+namespace
+{
+// Gain in dB from `input` to `output` over frames [from, to).
+double windowGainDb (const std::vector<float>& input, const std::vector<float>& output, int from, int to)
+{
+    double in = 0.0, out = 0.0;
+    for (int i = from; i < to; ++i)
+    {
+        in += (double)input[(size_t)i] * input[(size_t)i];
+        out += (double)output[(size_t)i] * output[(size_t)i];
+    }
+    return 10.0 * std::log10 (out / in);
+}
+
+// The left channel keys the gain: a 300 Hz tone at `loud` for `loudFrames`, then silence. The right channel carries
+// a steady 1 kHz probe at 0.001 (too quiet to saturate) that reads the gain without any step of its own; its input
+// goes to `probe`, and its output is returned.
+std::vector<float> gainProbeThrough (CompressorModule& compressor, float loud, int loudFrames, int frames,
+                                     std::vector<float>& probe)
+{
+    std::vector<float> out;
+    probe.clear();
+    for (int i = 0; i < frames; ++i)
+    {
+        const float left =
+            i < loudFrames ? loud * (float)std::sin (juce::MathConstants<double>::twoPi * 300.0 * i / 48000.0) : 0.0f;
+        probe.push_back (0.001f * (float)std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 48000.0));
+        compressor.processSample (left, 0, i, cycle, i, cycle);
+        out.push_back (compressor.processSample (probe.back(), 1, i, cycle, i, cycle));
+    }
+    return out;
+}
+} // namespace
+
+TEST (CompressorModule, EachControlChangesOnlyWhatItOwnsByItsMappedAmount)
+{
+    // A -6 dB tone well above the knee: the held gain is (threshold - level) * slope, slope 0.95 at ratio 20 and
+    // 0.75 at ratio 1 (which compresses 4:1). Changing one control alone moves that gain by its own amount.
+    struct Case
+    {
+        const char* name;
+        float threshold, ratio, attack, release;
+        double gainChange; // dB against the base, or a factor on the base gain when `factor`
+        bool factor;
+    };
+    const Case base{"base", -30.0f, 20.0f, 1.0f, 100.0f, 0.0, false};
+    const Case cases[] = {
+        {"threshold only", -40.0f, 20.0f, 1.0f, 100.0f, -9.5, false},
+        {"ratio only", -30.0f, 1.0f, 1.0f, 100.0f, 0.75 / 0.95, true},
+        {"release only", -30.0f, 20.0f, 1.0f, 300.0f, 0.0, false},
+    };
+    const auto heldGain = [] (const Case& c)
+    {
+        CompressorModule compressor;
+        setConstant (compressor.attack, c.attack);
+        setConstant (compressor.release, c.release);
+        setUpCompressor (compressor, c.threshold, c.ratio, 48000.0);
+        std::vector<float> probe;
+        const auto out = gainProbeThrough (compressor, 0.5f, 96000, 96000, probe);
+        return windowGainDb (probe, out, 48000, 96000);
+    };
+    const double g0 = heldGain (base);
+    ASSERT_LT (g0, -20.0);
+    for (const auto& c : cases)
+    {
+        const double g = heldGain (c);
+        if (c.factor)
+            EXPECT_NEAR (g / g0, c.gainChange, 0.01) << c.name;
+        else
+            EXPECT_NEAR (g - g0, c.gainChange, 0.3) << c.name;
+    }
+}
+
+TEST (CompressorModule, AReleaseOnlyChangeSetsHowFastTheGainComesBack)
+{
+    // After a loud tone stops, the silent key's envelope falls by 40 dB per release time Tr = 50 + 1050 * log10
+    // (release) / 3 ms, so well above the knee the gain climbs back at 0.95 * 40 dB per Tr at ratio 20: 95 dB/s for 10
+    // ms, 50.67 dB/s for 100 ms and 34.5 dB/s for 1000 ms.
+    for (const auto& [releaseMs, trSeconds] : {std::pair{10.0f, 0.4}, std::pair{100.0f, 0.75}, std::pair{1000.0f, 1.1}})
+    {
+        CompressorModule compressor;
+        setConstant (compressor.release, releaseMs);
+        setUpCompressor (compressor, -40.0f, 20.0f, 48000.0);
+        std::vector<float> probe;
+        const auto out = gainProbeThrough (compressor, 0.5f, 24000, 24000 + 9600, probe);
+        const int window = 480; // ten periods of the probe
+        const double early = windowGainDb (probe, out, 24000 + 960, 24000 + 960 + window);
+        const double late = windowGainDb (probe, out, 24000 + 8640, 24000 + 8640 + window);
+        const double slope = (late - early) / (7680.0 / 48000.0);
+        EXPECT_NEAR (slope, 38.0 / trSeconds, 0.03 * 38.0 / trSeconds) << releaseMs << " ms";
+    }
+}

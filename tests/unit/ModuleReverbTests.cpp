@@ -256,3 +256,70 @@ TEST (ReverbModule, StaysFiniteAtTheShapeExtremesWithHotGains)
                     << rate << " Hz, longest " << longest << ", mono " << mono;
             }
 }
+
+TEST (ReverbModule, WithoutDiffusionTheFirstEchoComesAfterTheInputDelayAndTheFirstTap)
+{
+    // With the diffusers off the loop is plain delay: an impulse enters the loop 480 core samples late (20 ms) and
+    // the left output's first tap reads it 642 core samples (13452 * 3 / 11210 + 13452 * 533 / 11210, truncated
+    // at 48 kHz) after that; the core runs at half the rate, so the echo peaks 2 * 1122 frames after the impulse,
+    // plus about 13 frames of group delay in the half-band and output filters. The layout scales with the rate.
+    struct Case
+    {
+        double rate;
+        int frames;
+    };
+    for (const auto& c : {Case{48000.0, 2 * (480 + 3 + 639) + 13}, Case{96000.0, 2 * (960 + 7 + 1279) + 13}})
+    {
+        ReverbModule reverb;
+        setUpReverb (reverb, 2.0f, 0.0f, 0.0f, c.rate);
+        const auto out = through (reverb, {1.0f}, {}, (int)(c.rate * 0.08));
+        const auto loudest = std::max_element (out.left.begin(), out.left.end(),
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_NEAR ((double)(loudest - out.left.begin()), (double)c.frames, 2.0) << c.rate << " Hz";
+    }
+}
+
+TEST (ReverbModule, WithoutDiffusionEachRoundOfTheLoopLosesWhatTheTailFormulaAsks)
+{
+    // With the diffusers off, a short tone burst circles the figure-of-eight loop as plain delay: every round it
+    // passes the two input stages, each of which takes sqrt (exp (ln 0.001 * loop length / (RT60 * core rate)))
+    // above its low split and the same with 1.5 RT60 below it, then the loop shelf, both filters designed for the
+    // full rate and run at the core rate. RT60 = 0.2 + 69.8 (tail / 10)^(1 / 0.2976526618003845) s. The round
+    // lasts 11200 b core samples plus two modulated delays of 7 samples on average. So the energy of one round's
+    // echoes falls from round to round by the modelled stage gain, which a 3 % change of the exponent misses.
+    const double fs = 48000.0, core = fs / 2.0, b = 1.2, loopLength = 11210.0 * b;
+    const double roundFrames = 2.0 * (11200.0 * b + 14.0);
+    const double frequency = 250.0; // where the modulated delays' moving interpolation costs least
+    const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / core);
+    const double shelfT = fs / (juce::MathConstants<double>::twoPi * 7000.0), shelfG = std::pow (10.0, -9.0 / 20.0);
+    const double l = shelfT + 1.0;
+    const auto shelf =
+        ((shelfG * shelfT + 1.0) / l + (1.0 - shelfG * shelfT) / l * z1) / (1.0 + (1.0 - shelfT) / l * z1);
+    const double splitT = fs / (6.28318 * 300.0), g = (1.0 - splitT) / (1.0 + splitT);
+    const auto low = (1.0 - std::abs (g)) / (1.0 + g * z1);
+    for (const float tail : {3.0f, 4.0f, 5.0f, 6.0f})
+    {
+        const double rt60 = 0.2 + 69.8 * std::pow (tail / 10.0, 1.0 / 0.2976526618003845);
+        const double highGain = std::sqrt (std::exp (std::log (0.001) * loopLength / (rt60 * core)));
+        const double lowGain = std::sqrt (std::exp (std::log (0.001) * loopLength / (rt60 * 1.5 * core)));
+        const double stageDb = 20.0 * std::log10 (std::abs (shelf * ((1.0 - low) * highGain + low * lowGain)));
+
+        ReverbModule reverb;
+        setUpReverb (reverb, tail, 0.0f, 0.0f, fs);
+        std::vector<float> burst (960);
+        for (size_t i = 0; i < burst.size(); ++i)
+            burst[i] = 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * (double)i / fs);
+        const int rounds = 5;
+        const auto out = through (reverb, burst, burst, (int)(roundFrames * (rounds + 1)));
+        std::vector<double> energyDb;
+        for (int k = 1; k <= rounds; ++k)
+        {
+            double sum = 0.0;
+            for (int i = (int)(k * roundFrames); i < (int)((k + 1) * roundFrames) && i < (int)out.left.size(); ++i)
+                sum += (double)out.left[(size_t)i] * out.left[(size_t)i];
+            energyDb.push_back (10.0 * std::log10 (sum));
+        }
+        const double perRound = (energyDb.back() - energyDb.front()) / (rounds - 1);
+        EXPECT_NEAR (perRound, 2.0 * stageDb, 0.03 * std::abs (2.0 * stageDb)) << "tail " << tail;
+    }
+}

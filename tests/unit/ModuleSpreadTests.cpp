@@ -56,7 +56,7 @@ TEST (SpreadModule, ACentredSourceStaysCentredUpToHalfWidth)
 
 TEST (SpreadModule, RaisesTheSideByTheWidthAndKeepsItsLowEndOut)
 {
-    for (const float width : {0.0f, 50.0f})
+    for (const float width : {0.0f, 37.5f, 50.0f})
         for (const double frequency : {20.0, 120.0, 1000.0, 8000.0})
         {
             SpreadModule spread;
@@ -95,7 +95,7 @@ TEST (SpreadModule, AboveHalfWidthTheRightChannelIsDelayedBeforeTheSplit)
         float width;
         int delay; // frames
     };
-    const Case cases[] = {{50.0f, 0}, {75.0f, 288}, {100.0f, 576}};
+    const Case cases[] = {{50.0f, 0}, {75.0f, 288}, {100.0f, 576}, {60.4f, 0}};
     for (const auto& c : cases)
     {
         SpreadModule spread;
@@ -103,10 +103,70 @@ TEST (SpreadModule, AboveHalfWidthTheRightChannelIsDelayedBeforeTheSplit)
         StereoSignal input{std::vector<float> (2048), std::vector<float> (2048)};
         input.right[100] = 1.0f;
         const auto out = runModuleInBlocks (spread, input, 64);
-        // An impulse on the right reaches the mid at its delay, in the frame it arrives when undelayed.
+        // An impulse on the right reaches the mid at its delay, in the frame it arrives when undelayed; 60.4 %
+        // asks for 2.496 ms, 119.808 frames, shared between the frames 119 and 120 late.
         for (size_t i = 0; i < input.left.size(); ++i)
-            ASSERT_NEAR (0.5f * (out.left[i] + out.right[i]), i == (size_t)(100 + c.delay) ? 0.5f : 0.0f, 1.0e-4f)
-                << c.width << " %, frame " << i;
+        {
+            float expected = i == (size_t)(100 + c.delay) ? 0.5f : 0.0f;
+            if (c.width == 60.4f)
+                expected = i == 219 ? 0.5f * 0.192f : (i == 220 ? 0.5f * 0.808f : 0.0f);
+            ASSERT_NEAR (0.5f * (out.left[i] + out.right[i]), expected, 1.0e-3f) << c.width << " %, frame " << i;
+        }
+    }
+}
+
+TEST (SpreadModule, OnAMonoTrackTheMissingRightChannelIsSilence)
+{
+    // Only channel 0 runs, its right input stays 0: the output is x / 2 plus the side x / 2, high-passed and raised
+    // by the width, whatever delay the width asks for.
+    const double frequency = 4000.0;
+    const double c = (double)std::exp ((float)(-juce::MathConstants<double>::twoPi * 120.0 / rate));
+    const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / rate);
+    const auto lowpass = (1.0 - c) / (1.0 - c * z1);
+    const auto side = 1.0 - lowpass * lowpass;
+    for (const float width : {0.0f, 50.0f, 100.0f})
+    {
+        SpreadModule spread;
+        setConstant (spread.frame.mix, 100.0f);
+        setConstant (spread.width, width);
+        spread.prepare ({rate, 512, 1});
+        StereoSignal input{std::vector<float> (24000), {}};
+        for (size_t i = 0; i < input.left.size(); ++i)
+            input.left[i] = 0.25f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * (double)i / rate);
+        const auto out = runModuleInBlocks (spread, input, 512);
+        double sum = 0.0;
+        for (size_t i = 12000; i < out.left.size(); ++i)
+            sum += (double)out.left[i] * out.left[i];
+        const double gain = std::sqrt (sum / 12000.0) * std::sqrt (2.0) / 0.25;
+        EXPECT_NEAR (gain, std::abs (0.5 + 0.5 * (1.0 + width / 100.0) * side), 2.0e-3) << width;
+    }
+}
+
+TEST (SpreadModule, TheWidthGlidesToANewValueInTwentyMilliseconds)
+{
+    // A left-only Nyquist tone makes a side of half the input; after a step of the width from 0 to 50 % the side
+    // gain climbs in a straight line from 1 to 1.5 over 960 frames (20 ms at 48 kHz), then stays.
+    SpreadModule spread;
+    prepareSpread (spread, 0.0f);
+    StereoSignal input{std::vector<float> (3000), std::vector<float> (3000, 0.0f)};
+    for (size_t i = 0; i < input.left.size(); ++i)
+        input.left[i] = i % 2 == 0 ? 0.5f : -0.5f;
+    StereoSignal before{std::vector<float> (input.left.begin(), input.left.begin() + 1000),
+                        std::vector<float> (1000, 0.0f)};
+    runModuleInBlocks (spread, before, 100);
+    setConstant (spread.width, 50.0f);
+    StereoSignal after{std::vector<float> (input.left.begin() + 1000, input.left.end()),
+                       std::vector<float> (2000, 0.0f)};
+    const auto out = runModuleInBlocks (spread, after, 100);
+    const double nyquistSide =
+        1.0 - std::pow ((1.0 - std::exp ((float)(-juce::MathConstants<double>::twoPi * 120.0 / rate))) /
+                            (1.0 + std::exp ((float)(-juce::MathConstants<double>::twoPi * 120.0 / rate))),
+                        2.0);
+    for (const int k : {1, 240, 480, 900, 959, 960, 1500})
+    {
+        const size_t i = (size_t)(k - 1);
+        const double sideGain = (out.left[i] - out.right[i]) / (after.left[i] * nyquistSide);
+        EXPECT_NEAR (sideGain, 1.0 + 0.5 * std::min (k, 960) / 960.0, 2.0e-3) << "frame " << k;
     }
 }
 

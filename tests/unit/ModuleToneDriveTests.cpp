@@ -163,13 +163,15 @@ TEST (BitcrusherModule, OneBitHoldsMinusOneZeroOrOneForFiveSamples)
 TEST (BitcrusherModule, DitherSpreadsAQuarterStepEitherWay)
 {
     // A constant input at a share of a 4-bit step (0.125) above a level: dither of up to a quarter step either
-    // way decides the rounding only within a quarter step of the half-way point.
+    // way decides the rounding only within a quarter step of the half-way point, and there it reaches both
+    // levels (0.3 and 0.7 lie inside that band, 0.2 and 0.8 outside).
     struct Case
     {
         float share;
         std::set<float> levels;
     };
-    for (const auto& c : {Case{0.2f, {0.0f}}, Case{0.5f, {0.0f, 0.125f}}, Case{0.8f, {0.125f}}})
+    for (const auto& c : {Case{0.2f, {0.0f}}, Case{0.3f, {0.0f, 0.125f}}, Case{0.5f, {0.0f, 0.125f}},
+                          Case{0.7f, {0.0f, 0.125f}}, Case{0.8f, {0.125f}}})
     {
         BitcrusherModule crusher;
         prepareBitcrusher (crusher, 4.0f);

@@ -155,3 +155,40 @@ TEST (VinylModule, KeepsTheFrameRules)
         },
         [] (VinylModule& m) { return std::vector<SweptControl*>{&m.age}; });
 }
+
+TEST (VinylModule, ClicksComeAtTheirDensityAndSize)
+{
+    // Each sample draws a click with probability p = 0.18 a at an amplitude 0.25 a k, k uniform in 0..1, for an
+    // age a of 0..1: white noise of variance p (0.25 a)^2 / 3 - (p 0.25 a / 2)^2 around its mean. The second
+    // difference (a gain of 6 on white power, 0 on the mean) keeps the single-sample clicks whole and leaves the
+    // slow rumble, the crackle and any DC blocking next to nothing; the hiss (uniform noise of 0.08 a low-passed at
+    // 8 kHz) adds what the same low-pass gives through it.
+    juce::dsp::IIR::Filter<float> lowpass (juce::dsp::IIR::Coefficients<float>::makeLowPass (48000.0, 8000.0, 0.707f));
+    std::vector<double> response;
+    for (int i = 0; i < 512; ++i)
+        response.push_back (lowpass.processSample (i == 0 ? 1.0f : 0.0f));
+    double hissThroughDifference = 0.0;
+    for (size_t i = 0; i < response.size(); ++i)
+    {
+        const double d = response[i] - 2.0 * (i >= 1 ? response[i - 1] : 0.0) + (i >= 2 ? response[i - 2] : 0.0);
+        hissThroughDifference += d * d;
+    }
+    for (const float age : {100.0f, 50.0f, 25.0f})
+    {
+        VinylModule vinyl;
+        setUpVinyl (vinyl, age, 48000.0, 1); // mono: no limiting
+        const auto out = runModuleInBlocks (vinyl, silence (192000, false), 512);
+        double power = 0.0;
+        for (size_t i = 2; i < out.left.size(); ++i)
+        {
+            const double d = (double)out.left[i] - 2.0 * out.left[i - 1] + out.left[i - 2];
+            power += d * d;
+        }
+        power /= (double)(out.left.size() - 2);
+        const double a = age / 100.0;
+        const double p = 0.18 * a;
+        const double clicks = 6.0 * (p * std::pow (0.25 * a, 2.0) / 3.0 - std::pow (p * 0.25 * a / 2.0, 2.0));
+        const double hiss = std::pow (0.08 * a, 2.0) / 3.0 * hissThroughDifference;
+        EXPECT_NEAR (power / (clicks + hiss), 1.0, 0.04) << "age " << age << ", clicks " << clicks << ", hiss " << hiss;
+    }
+}
