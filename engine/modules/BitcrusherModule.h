@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "DecibelRamp.h"
 #include "FxModuleFrame.h"
@@ -55,5 +54,4 @@ private:
     float step = 1.0f;
     DecibelRamp inputGain;
     DecibelRamp outputGain;
-    CachedDecibelGain outputStartGain;
 };
