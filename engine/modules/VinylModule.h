@@ -34,10 +34,14 @@ public:
 
     /** Highest hiss cutoff as a fraction of the sample rate, below the Nyquist frequency. */
     static constexpr double maximumCutoffRatio = 0.45;
+    /** Corner of the high-pass that keeps the noise free of DC (Hz). */
+    static constexpr double dcBlockerHz = 10.0;
 
 private:
     // Adds one noise pair for the age a (0..1) to left and right.
     void makeNoise (float a, float& left, float& right) noexcept;
+    // The noise of side k without its DC: the clicks are positive only.
+    float withoutDc (size_t k, float noise) noexcept;
     // Uniform in 0..1, both ends included (the click and stepped-noise draws).
     float unitDraw() noexcept { return static_cast<float> (random.nextInt (32768)) / 32767.0f; }
 
@@ -50,6 +54,9 @@ private:
     std::array<float, 2> clickEnvelope{0.0f, 0.0f};
     float decay = 0.0f;
     std::array<BiquadSection, 2> hiss;
+    float dcPole = 0.0f;
+    std::array<float, 2> dcInput{0.0f, 0.0f};
+    std::array<float, 2> dcOutput{0.0f, 0.0f};
     juce::Random random;
     std::uint32_t heldFrame = 0;
     bool holding = false;
