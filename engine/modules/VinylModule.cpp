@@ -131,8 +131,9 @@ float VinylModule::processSample (float x, int channel, int stutterPos, int stut
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept
 {
-    // Frames are numbered across blocks, so the noise advances once a frame whatever the block size.
-    const std::uint32_t first = framesProcessed;
+    // Frames are numbered across blocks, so the noise advances once a frame whatever the block size. A block that
+    // starts past channel 0 (the per-sample chain's call for channel 1) finishes the frame its channel 0 began.
+    const std::uint32_t first = block.firstChannel > 0 ? framesProcessed - 1u : framesProcessed;
     forEachFrame (block,
                   [this, &block, first] (float x, int c, int i)
                   {
