@@ -16,13 +16,14 @@ class VinylModule
 public:
     /** Stores the rate and channel count, sets the generators, decay and hiss filters, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the envelopes, the held noise pair and the hiss filters; the generators keep running. */
+    /** Clears the envelopes, the held noise pair, the hiss and DC filters; the generators keep running. */
     void reset() noexcept;
     /** One sample of one channel. `frame` numbers sample frames in processing order: in stereo a new noise pair is
         drawn when it changes, and both channels of one frame share it. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
                          std::uint32_t frame) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
+    /** Runs the module over the block in place, frame by frame; a block starting past channel 0 completes the frame
+        the previous block began. */
     void processBlock (const ChainBlock& block) noexcept;
     /** Restarts the random generator from `seed`, for a repeatable noise sequence. */
     void setSeed (std::int64_t seed) noexcept { random.setSeed (seed); }
