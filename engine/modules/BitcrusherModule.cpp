@@ -49,8 +49,9 @@ float BitcrusherModule::processSample (float x, int channel, int stutterPos, int
     frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
     const float xi = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
     const float m = frame.mix.sweep (t);
+    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
     if (std::abs (m) < 0.001f)
-        return outputStartGain (frame.outputGain.start()) * xi;
+        return gOut * xi;
 
     const float depth = bits.sweep (t);
     auto& state = channels[channel > 0 ? 1 : 0];
@@ -58,7 +59,6 @@ float BitcrusherModule::processSample (float x, int channel, int stutterPos, int
         state.held = quantise (xi, depth);
     state.counter = (state.counter + 1) % counterPeriod;
 
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
     return gOut * (xi + m / 100.0f * (state.held - xi));
 }
 

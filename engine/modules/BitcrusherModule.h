@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "DecibelRamp.h"
 #include "FxModuleFrame.h"
@@ -58,5 +57,4 @@ private:
     float step = 1.0f;
     DecibelRamp inputGain;
     DecibelRamp outputGain;
-    CachedDecibelGain outputStartGain;
 };

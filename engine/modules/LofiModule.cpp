@@ -17,7 +17,7 @@ float LofiModule::processSample (float x, int channel, int stutterPos, int stutt
         return x;
     const auto [t, xi, m, gOut] = frameGains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f)
-        return x;
+        return x * gOut; // the dry part is the ungained input, but the output gain acts on both
 
     const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (t)) / 100.0f);
     float v = xi;

@@ -112,10 +112,10 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
     const float v = volumeSmoother.getNextValue();
     const float gi = inputSmoother.getNextValue();
     const float go = outputSmoother.getNextValue();
-    if (m <= 0.005f)
-        return x;
-
     const float xi = x * inputGain (gi);
+    if (m <= 0.005f)
+        return outputGain (go) * xi; // what the mix below gives at 0
+
     const bool followsRefresh = frame.follow.get() == static_cast<int> (FollowMode::refresh);
     const float s = cachedShapeValue (followsRefresh ? refreshPos : stutterPos,
                                       followsRefresh ? currentRefreshLength : currentStutterLength, playing);
@@ -129,8 +129,11 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
 
 void SidechainModule::processBlock (const ChainBlock& block) noexcept
 {
-    forEachFrame (block, [this, &block] (float x, int, int i) {
-        return processSample (x, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                              block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
-    });
+    forEachFrame (block,
+                  [this, &block] (float x, int, int i)
+                  {
+                      return processSample (x, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                            block.refreshLength[i], block.playing, block.stutterLength[i],
+                                            block.refreshLength[i]);
+                  });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
@@ -8,7 +7,7 @@
 
 /**
     The low-pass and high-pass modules: a resonant filter of selectable slope followed by a soft clipper, in the
-    frame's common form. The low-pass's mix-0 path applies the output gain's start value, not its swept value.
+    frame's common form.
 */
 template <PassBand band> class SlopedFilterModule
 {
@@ -39,7 +38,7 @@ public:
             return x;
         const auto s = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
         if (std::abs (s.m) < 0.001f)
-            return s.xi * (band == PassBand::low ? outputStartGain (frame.outputGain.start()) : s.gOut);
+            return s.xi * s.gOut;
         const float wet = cascade.process (s.xi, channel, frequency.sweep (s.t), q.sweep (s.t),
                                            static_cast<int> (std::lround (slope.get())));
         return s.gOut * (s.xi + (s.m / 100.0f) * (wet - s.xi));
@@ -69,7 +68,6 @@ private:
     float sampleRate = 44100.0f;
     SlopedFilterCascade<band> cascade;
     RampedFrameGains gains;
-    CachedDecibelGain outputStartGain;
 };
 
 template <PassBand band> void SlopedFilterModule<band>::processBlock (const ChainBlock& block) noexcept

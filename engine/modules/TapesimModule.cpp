@@ -63,7 +63,7 @@ float TapesimModule::processSample (float x, int channel, int stutterPos, int st
 
     const auto [t, s, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f)
-        return gOut * s;
+        return s; // the output gain acts on the wet part only
 
     const float w = wow.sweep (t);
     const float f = flutter.sweep (t);

@@ -75,7 +75,7 @@ float TelephoneModule::processSample (float x, int channel, int stutterPos, int 
         return x;
     const auto s = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (s.m) < 0.001f)
-        return s.xi * s.gOut;
+        return s.xi; // the output gain acts on the filtered part only
     updateFilters (peak.sweep (s.t));
     auto& chain = filters[(size_t)channel];
     const float y = chain[lowPass].processSample (chain[peaking].processSample (chain[highPass].processSample (s.xi)));

@@ -27,7 +27,9 @@ float VibratoModule::processSample (float x, int channel, int stutterPos, int st
         return x;
 
     const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f || bufferLength < 2)
+    if (std::abs (m) < 0.001f)
+        return xi; // the output gain acts on the wet part only
+    if (bufferLength < 2)
         return gOut * xi;
 
     const float lfoRate = juce::jlimit (0.01f, 50.0f, rate.sweep (t));

@@ -14,6 +14,7 @@ void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& generator : rumble)
         generator.clear();
     decay = static_cast<float> (std::exp (-1.0 / (spec.sampleRate * 0.008)));
+    dcPole = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * dcBlockerHz / spec.sampleRate));
 
     // JUCE's low-pass design, its cutoff kept below the Nyquist frequency at low rates.
     const double cutoff = std::min (8000.0, spec.sampleRate * maximumCutoffRatio);
@@ -36,6 +37,8 @@ void VinylModule::reset() noexcept
     crackleEnvelope = {0.0f, 0.0f};
     clickEnvelope = {0.0f, 0.0f};
     held = {0.0f, 0.0f};
+    dcInput = {0.0f, 0.0f};
+    dcOutput = {0.0f, 0.0f};
     for (auto& filter : hiss)
         filter.reset();
     gains.reset();
@@ -69,8 +72,18 @@ void VinylModule::makeNoise (float a, float& left, float& right) noexcept
     for (size_t k = 0; k < 2; ++k)
         hissOut[k] = hiss[k].processSample (a * 0.08f * (2.0f * random.nextFloat() - 1.0f));
 
-    left += clickEnvelope[0] * 0.25f * a * clicks[0] + 0.15f * a * crackleEnvelope[0] * rumbleOut[0] + hissOut[0];
-    right += clickEnvelope[1] * 0.25f * a * clicks[1] + 0.15f * a * crackleEnvelope[1] * rumbleOut[1] + hissOut[1];
+    left += withoutDc (0, clickEnvelope[0] * 0.25f * a * clicks[0] + 0.15f * a * crackleEnvelope[0] * rumbleOut[0] +
+                              hissOut[0]);
+    right += withoutDc (1, clickEnvelope[1] * 0.25f * a * clicks[1] + 0.15f * a * crackleEnvelope[1] * rumbleOut[1] +
+                               hissOut[1]);
+}
+
+float VinylModule::withoutDc (size_t k, float noise) noexcept
+{
+    // One-pole high-pass: y = x - x1 + pole * y1.
+    dcOutput[k] = noise - dcInput[k] + dcPole * dcOutput[k];
+    dcInput[k] = noise;
+    return dcOutput[k];
 }
 
 float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -118,8 +131,9 @@ float VinylModule::processSample (float x, int channel, int stutterPos, int stut
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept
 {
-    // Frames are numbered across blocks, so the noise advances once a frame whatever the block size.
-    const std::uint32_t first = framesProcessed;
+    // Frames are numbered across blocks, so the noise advances once a frame whatever the block size. A block that
+    // starts past channel 0 (the per-sample chain's call for channel 1) finishes the frame its channel 0 began.
+    const std::uint32_t first = block.firstChannel > 0 ? framesProcessed - 1u : framesProcessed;
     forEachFrame (block,
                   [this, &block, first] (float x, int c, int i)
                   {

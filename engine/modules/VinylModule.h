@@ -16,13 +16,14 @@ class VinylModule
 public:
     /** Stores the rate and channel count, sets the generators, decay and hiss filters, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
-    /** Clears the envelopes, the held noise pair and the hiss filters; the generators keep running. */
+    /** Clears the envelopes, the held noise pair, the hiss and DC filters; the generators keep running. */
     void reset() noexcept;
     /** One sample of one channel. `frame` numbers sample frames in processing order: in stereo a new noise pair is
         drawn when it changes, and both channels of one frame share it. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
                          std::uint32_t frame) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
+    /** Runs the module over the block in place, frame by frame; a block starting past channel 0 completes the frame
+        the previous block began. */
     void processBlock (const ChainBlock& block) noexcept;
     /** Restarts the random generator from `seed`, for a repeatable noise sequence. */
     void setSeed (std::int64_t seed) noexcept { random.setSeed (seed); }
@@ -34,10 +35,14 @@ public:
 
     /** Highest hiss cutoff as a fraction of the sample rate, below the Nyquist frequency. */
     static constexpr double maximumCutoffRatio = 0.45;
+    /** Corner of the high-pass that keeps the noise free of DC (Hz). */
+    static constexpr double dcBlockerHz = 10.0;
 
 private:
     // Adds one noise pair for the age a (0..1) to left and right.
     void makeNoise (float a, float& left, float& right) noexcept;
+    // The noise of side k without its DC: the clicks are positive only.
+    float withoutDc (size_t k, float noise) noexcept;
     // Uniform in 0..1, both ends included (the click and stepped-noise draws).
     float unitDraw() noexcept { return static_cast<float> (random.nextInt (32768)) / 32767.0f; }
 
@@ -50,6 +55,9 @@ private:
     std::array<float, 2> clickEnvelope{0.0f, 0.0f};
     float decay = 0.0f;
     std::array<BiquadSection, 2> hiss;
+    float dcPole = 0.0f;
+    std::array<float, 2> dcInput{0.0f, 0.0f};
+    std::array<float, 2> dcOutput{0.0f, 0.0f};
     juce::Random random;
     std::uint32_t heldFrame = 0;
     bool holding = false;

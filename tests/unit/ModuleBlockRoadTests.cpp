@@ -1,5 +1,6 @@
 #include "AllocationGuard.h"
 #include "ProcessorHarness.h"
+#include "SweepingModules.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,52 @@ TEST (ModuleBlockRoad, GlobalDryPathIsDelayedByTheLimiterLatency)
     EXPECT_EQ (plain.processor.getLatencySamples(), 0);
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_EQ (audio.getSample (0, i), input.getSample (0, i));
+}
+
+TEST (ModuleBlockRoad, PerSampleChainGivesTheBlockRoadsOutput)
+{
+    // The slice is longer than the cycle, so the engine hands its input to the chain unfaded, with the slice and
+    // cycle positions both counting from 0: the per-sample chain can be fed the same.
+    const Settings passThrough{
+        {"stutterSync", 0.0f}, {"stutterTimeFree", 10000.0f}, {"refreshSync", 0.0f}, {"refreshTimeFree", 500.0f}};
+    const auto input = testSignal (8192);
+    for (int id = 0; id < (int)FxModuleId::limiter; ++id)
+    {
+        // The spread's per-sample call for channel 0 widens with the right input channel 1 gave a frame earlier;
+        // its block call pairs each frame's own two inputs, which one call per channel cannot see.
+        if (id == (int)FxModuleId::spread)
+            continue;
+        ProcessorHarness blockRoad, perSample;
+        for (auto* harness : {&blockRoad, &perSample})
+        {
+            for (const auto& [name, value] : passThrough)
+                harness->set (name, value);
+            setModulesSweeping (harness->processor, [id] (int module) { return module == id; });
+            harness->processor.stutterEngine.modules.vinyl.setSeed (5);
+        }
+        auto& engine = blockRoad.processor.stutterEngine;
+        ASSERT_TRUE (engine.isModuleActive ((FxModuleId)id)) << id;
+        auto expected = input;
+        for (int start = 0; start < input.getNumSamples(); start += blockRoad.blockSize)
+        {
+            juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, blockRoad.blockSize);
+            engine.process (block, 120.0f, true);
+        }
+
+        auto& chain = perSample.processor.stutterEngine;
+        chain.resetModules();
+        // While the saturation's delay is reported, the engine plays its first samples from the raw delay line.
+        const int latency = engine.getLatencySamples();
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float y =
+                    chain.processEffectChain (input.getSample (c, i), c, i, engine.getStutterLength(), i,
+                                              engine.getRefreshLength(), 120.0f, true, i % blockRoad.blockSize);
+                if (i >= latency)
+                {
+                    ASSERT_EQ (y, expected.getSample (c, i)) << "module " << id << ", channel " << c << ", frame " << i;
+                }
+            }
+    }
 }

@@ -175,16 +175,16 @@ TEST (SidechainModule, MixRampsOverFiftyMillisecondsOfCalls)
     EXPECT_NEAR (sidechain.processSample (1.0f, 4000, 9600, 0, 96000, true, 9600, 96000), 0.0f, 1.0e-6f);
 }
 
-TEST (SidechainModule, MixAtZeroPassesTheInputWithoutGains)
+TEST (SidechainModule, MixAtZeroAppliesBothGains)
 {
     SidechainModule sidechain;
     prepareSidechain (sidechain, 1, 0.0f);
     setConstant (sidechain.frame.inputGain, 12.0f);
-    setConstant (sidechain.frame.outputGain, -12.0f);
+    setConstant (sidechain.frame.outputGain, -6.0f);
     sidechain.reset();
     for (int i = 0; i < 200; ++i)
-        ASSERT_EQ (sidechain.processSample (0.003f * (float)i, i, 9600, i, 96000, true, 9600, 96000),
-                   0.003f * (float)i);
+        ASSERT_NEAR (sidechain.processSample (0.003f * (float)i, i, 9600, i, 96000, true, 9600, 96000),
+                     0.003f * (float)i * std::pow (10.0f, 6.0f / 20.0f), 1.0e-6f);
 }
 
 TEST (SidechainModule, OnlyAChangedFollowModeResetsTheSmoothers)

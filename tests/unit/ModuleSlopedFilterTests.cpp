@@ -150,8 +150,8 @@ TEST (SlopedFilterModules, CutOffAndQGlideOver10msOnceAFrame)
 
 TEST (SlopedFilterModules, MixZeroAndInactivePassTheInput)
 {
-    // Mix 0 with the gains at 0 dB, and Inactive whatever the mix: the input unchanged. Mix 0 with gains: the
-    // high-pass applies both swept gains; the low-pass the swept input gain and the output gain's start value.
+    // Mix 0 with the gains at 0 dB, and Inactive whatever the mix: the input unchanged. Mix 0 with gains: both
+    // apply both swept gains.
     const auto input = toneTestSignal (2, 2000);
     const int cycle = 1000;
     LopassModule low;
@@ -185,8 +185,8 @@ TEST (SlopedFilterModules, MixZeroAndInactivePassTheInput)
         frame->outputGain.setStart (-12.0f);
         frame->outputGain.setEnd (12.0f);
     }
-    const int half = cycle / 2; // input at 0 dB, output swept to 0 dB (high-pass) or held at -12 dB (low-pass)
-    EXPECT_NEAR (low.processSample (0.5f, 0, half, cycle, half, cycle), 0.5f * std::pow (10.0f, -0.6f), 1.0e-6f);
+    const int half = cycle / 2; // input and output swept to 0 dB
+    EXPECT_NEAR (low.processSample (0.5f, 0, half, cycle, half, cycle), 0.5f, 1.0e-6f);
     EXPECT_NEAR (high.processSample (0.5f, 0, half, cycle, half, cycle), 0.5f, 1.0e-6f);
 }
 

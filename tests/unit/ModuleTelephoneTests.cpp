@@ -127,12 +127,12 @@ TEST (TelephoneModule, MixZeroInactiveAndExtraChannelsPassAsTheFrameSays)
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_EQ (filtered.getSample (2, i), input.getSample (2, i)) << "a third channel passes unchanged";
 
-    // Mix 0 applies both gains; just above it the output gain acts on the filtered part only.
+    // The output gain acts on the filtered part only, so mix 0 and mix just above it both give the input gain's dry.
     setConstant (telephone.frame.inputGain, 6.0f);
     setConstant (telephone.frame.outputGain, -12.0f);
-    EXPECT_NEAR (telephone.processSample (0.5f, 0, 0, 24000, 0, 24000), 0.5f * std::pow (10.0f, -0.3f), 1.0e-6f);
-    setConstant (telephone.frame.mix, 0.002f);
     const float dry = 0.5f * std::pow (10.0f, 0.3f);
+    EXPECT_NEAR (telephone.processSample (0.5f, 0, 0, 24000, 0, 24000), dry, 1.0e-6f);
+    setConstant (telephone.frame.mix, 0.002f);
     EXPECT_NEAR (telephone.processSample (0.5f, 0, 1, 24000, 1, 24000), dry * (1.0f - 0.00002f), 1.0e-5f);
 }
 

@@ -625,8 +625,8 @@ TEST (ToneDriveModules, ProcessBlockAllocatesAndLocksNothing)
 
 TEST (ToneDriveModules, MixZeroSkipsTheEffectButKeepsEachModulesGains)
 {
-    // The bitcrusher's fast path applies the input gain and the output gain's start value; the lo-fi and the
-    // distortion return the input untouched.
+    // The bitcrusher's fast path applies the input gain and the swept output gain; the distortion returns the input
+    // untouched.
     BitcrusherModule crusher;
     prepareBitcrusher (crusher, 1.0f);
     setConstant (crusher.frame.mix, 0.0f);
@@ -634,8 +634,8 @@ TEST (ToneDriveModules, MixZeroSkipsTheEffectButKeepsEachModulesGains)
     crusher.frame.outputGain.setStart (-12.0f);
     crusher.frame.outputGain.setEnd (12.0f);
     crusher.frame.follow.set (1.0f);
-    EXPECT_NEAR (crusher.processSample (0.3f, 0, 500, 1000, 500, 1000), 0.3f * std::pow (10.0f, -6.0f / 20.0f),
-                 1.0e-6f);
+    EXPECT_NEAR (crusher.processSample (0.3f, 0, 500, 1000, 500, 1000), 0.3f * std::pow (10.0f, 6.0f / 20.0f),
+                 1.0e-6f); // the output gain at 0 dB half-way
 
     DistortionModule distortion;
     prepareDistortion (distortion, 100.0f, 50.0f);

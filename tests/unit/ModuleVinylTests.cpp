@@ -192,3 +192,85 @@ TEST (VinylModule, ClicksComeAtTheirDensityAndSize)
         EXPECT_NEAR (power / (clicks + hiss), 1.0, 0.04) << "age " << age << ", clicks " << clicks << ", hiss " << hiss;
     }
 }
+
+namespace
+{
+// Power in the octave bands 100-200 Hz .. 6.4-12.8 kHz in dB, from Hann-windowed 4096-sample frames.
+std::vector<double> octaveBandLevels (const std::vector<float>& y, double rate)
+{
+    constexpr int order = 12, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    juce::dsp::WindowingFunction<float> window ((size_t)size, juce::dsp::WindowingFunction<float>::hann, false);
+    std::vector<double> power (size / 2, 0.0);
+    std::vector<float> frame (2 * size);
+    for (size_t start = 0; start + size <= y.size(); start += size)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        std::copy_n (y.begin() + (long)start, size, frame.begin());
+        window.multiplyWithWindowingTable (frame.data(), (size_t)size);
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (int k = 0; k < size / 2; ++k)
+            power[(size_t)k] += (double)frame[(size_t)k] * frame[(size_t)k];
+    }
+    std::vector<double> levels;
+    for (double low = 100.0; low < 10000.0; low *= 2.0)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < size / 2; ++k)
+            if (const double f = k * rate / size; f >= low && f < 2.0 * low)
+                sum += power[(size_t)k];
+        levels.push_back (10.0 * std::log10 (sum));
+    }
+    return levels;
+}
+
+double mean (const std::vector<float>& y)
+{
+    double sum = 0.0;
+    for (const float v : y)
+        sum += v;
+    return sum / (double)y.size();
+}
+} // namespace
+
+TEST (VinylModule, NoiseOnSilenceCarriesNoDc)
+{
+    // Clicks are positive only; left in, they offset the output by -56 dBFS at age 25 and -32 dBFS at age 100.
+    // Below -70 dBFS over four seconds.
+    for (const float age : {25.0f, 50.0f, 100.0f})
+        for (const int channels : {1, 2})
+        {
+            VinylModule vinyl;
+            setUpVinyl (vinyl, age, 48000.0, channels);
+            const auto out = runModuleInBlocks (vinyl, silence (4 * 48000, channels == 2), 512);
+            EXPECT_LT (std::abs (mean (out.left)), 3.0e-4) << "age " << age << ", channels " << channels;
+            if (channels == 2)
+            {
+                EXPECT_LT (std::abs (mean (out.right)), 3.0e-4) << "age " << age;
+            }
+        }
+}
+
+TEST (VinylModule, RemovingTheDcLeavesTheSpectrumAbove100Hz)
+{
+    // Octave levels (dB) of this seed's noise measured before its DC was removed: the high-pass must not touch them.
+    struct Case
+    {
+        float age;
+        std::vector<double> levels;
+    };
+    const Case cases[] = {
+        {50.0f, {33.476, 34.736, 36.676, 39.820, 42.720, 45.482, 46.781}},
+        {100.0f, {41.765, 42.328, 44.386, 47.342, 50.062, 52.993, 54.903}},
+    };
+    for (const auto& c : cases)
+    {
+        VinylModule vinyl;
+        setUpVinyl (vinyl, c.age);
+        const auto out = runModuleInBlocks (vinyl, silence (8 * 48000), 512);
+        const auto levels = octaveBandLevels (out.left, 48000.0);
+        ASSERT_EQ (levels.size(), c.levels.size());
+        for (size_t band = 0; band < levels.size(); ++band)
+            EXPECT_NEAR (levels[band], c.levels[band], 0.05) << "age " << c.age << ", band from " << 100 * (1 << band);
+    }
+}
