@@ -319,10 +319,27 @@ TEST (HostStateBlock, ValuesThatAreNotFiniteLoadAsTheDefaultAndHugeOnesAreClampe
         BNKelvaneAudioProcessor processor;
         setPlain (processor, "input", 6.0f);
         setPlain (processor, "gateFollow", 1.0f);
+        setPlain (processor, "limiterOutput", 24.0f);
+        processor.apvts.copyState(); // JUCE writes pending parameter values into its tree here
         const juce::String value (stored);
-        const auto block = makeBlock ("<PARAMETERS><PARAM id=\"input\" value=\"" + value +
-                                      "\"/><PARAM id=\"gateFollow\" value=\"" + value + "\"/></PARAMETERS>");
+        juce::String text ("<PARAMETERS>");
+        // output stays at its default, limiterOutput at the top of its range for 1e39
+        for (const char* id : {"input", "gateFollow", "output", "limiterOutput"})
+            text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+        const auto block = makeBlock (text + "</PARAMETERS>");
         processor.setStateInformation (block.getData(), (int)block.getSize());
+
+        // The tree holds values the parameters can take even where a parameter did not change, so nothing
+        // writes its own value over the stored one before the next save.
+        for (const auto& child : processor.apvts.state)
+        {
+            const auto* parameter = processor.apvts.getParameter (child.getProperty ("id").toString());
+            const auto stateValue = (double)child.getProperty ("value");
+            ASSERT_NE (parameter, nullptr);
+            EXPECT_TRUE (stateValue >= parameter->getNormalisableRange().start &&
+                         stateValue <= parameter->getNormalisableRange().end)
+                << stored << " " << child.getProperty ("id").toString();
+        }
         EXPECT_EQ (processor.apvts.getRawParameterValue ("input")->load(), expected) << stored;
         EXPECT_EQ (processor.inputGainDb.load(), expected) << stored;
         EXPECT_EQ (processor.apvts.getRawParameterValue ("gateFollow")->load(), expected > 0.0f ? 2.0f : 0.0f)

@@ -307,6 +307,31 @@ TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
         }
 }
 
+TEST (ProcessorBadInput, NonFiniteInputWhileBypassedStaysOut)
+{
+    // Bypassed, the engine and the dry line keep running to stay aligned, so they take the input in too.
+    ProcessorHarness harness;
+    setEveryModuleSweeping (harness.processor);
+    ASSERT_GT (harness.processor.stutterEngine.getLatencySamples(), 0);
+    auto audio = ProcessorHarness::makeSignal (2, 512 * 24, sine);
+    audio.setSample (0, 512 + 7, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (1, 512 + 9, -std::numeric_limits<float>::infinity());
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
+        if (start == 512)
+            harness.processor.processBlockBypassed (block, midi);
+        else
+            harness.processor.processBlock (block, midi);
+        harness.playHead.timeInSamples += 512;
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ":" << i;
+}
+
 TEST (ProcessorBadInput, UnusableSampleRatesPassAudioThroughAndSizeNothingForThem)
 {
     std::size_t largestAtHighestRate = 0;
