@@ -2,24 +2,23 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <cstdint>
-#include <cstring>
-
-/** Replaces every NaN or infinite sample of `buffer` by 0; a mask per sample, no branch, no allocation. */
+/** Replaces every NaN or infinite sample of `buffer` by 0; no branch per sample, no allocation. */
 inline void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (buffer.hasBeenCleared())
         return;
-    constexpr std::uint32_t exponentBits = 0x7f800000u; // all set only for infinities and NaNs
+    // x - x is 0 exactly when x is finite (NaN for an infinity or a NaN). Runs of eight let the compiler turn the
+    // selection into vector compares and masks.
+    auto keepFinite = [] (float x) noexcept { return x - x == 0.0f ? x : 0.0f; };
+    const int numSamples = buffer.getNumSamples();
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         auto* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-            bits &= 0u - static_cast<std::uint32_t> ((bits & exponentBits) != exponentBits);
-            std::memcpy (samples + i, &bits, sizeof (bits));
-        }
+        int i = 0;
+        for (; i + 8 <= numSamples; i += 8)
+            for (int k = 0; k < 8; ++k)
+                samples[i + k] = keepFinite (samples[i + k]);
+        for (; i < numSamples; ++i)
+            samples[i] = keepFinite (samples[i]);
     }
 }

@@ -270,7 +270,9 @@ TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
 {
     // Every module sweeping but vinyl, whose noise is seeded at random, so that two processors render alike.
     auto notVinyl = [] (int module) { return module != (int)FxModuleId::vinyl; };
-    ProcessorHarness clean, damaged;
+    // Blocks of an odd length, so that damage also falls among the last few samples of a block.
+    constexpr int blockSize = 509;
+    ProcessorHarness clean (48000.0, blockSize), damaged (48000.0, blockSize);
     setModulesSweeping (clean.processor, notVinyl);
     setModulesSweeping (damaged.processor, notVinyl);
 
@@ -284,6 +286,7 @@ TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
     };
     const Damage damage[] = {
         {0, 1000, 1, std::numeric_limits<float>::quiet_NaN()},
+        {1, 2 * blockSize + 506, 1, std::numeric_limits<float>::quiet_NaN()},
         {1, 20000, 1, std::numeric_limits<float>::infinity()},
         {0, 40000, 1, -std::numeric_limits<float>::infinity()},
         {0, 60000, 512, std::numeric_limits<float>::denorm_min()},
