@@ -78,8 +78,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::Fil
     // Reads one byte past the limit at most, so a file that grew after the check is refused, not read whole.
     juce::FileInputStream stream (file);
     juce::MemoryBlock bytes;
-    if (!stream.openedOk() ||
-        stream.readIntoMemoryBlock (bytes, (ssize_t)maxUntrustedXmlBytes + 1) > (size_t)maxUntrustedXmlBytes)
+    const auto limit = (juce::pointer_sized_int)maxUntrustedXmlBytes;
+    if (!stream.openedOk() || stream.readIntoMemoryBlock (bytes, limit + 1) > (size_t)limit)
         return nullptr;
 
     auto xml = parseUntrustedXml (static_cast<const char*> (bytes.getData()), (int)bytes.getSize());
