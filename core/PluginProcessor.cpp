@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "FiniteSamples.h"
 #include "GainRule.h"
 #include "HostState.h"
 #include "ParameterLayout.h"
@@ -10,12 +11,11 @@
 namespace
 {
 // Every parameter but currentPresetIndex, globals first, then the module blocks in host order.
-template <typename Fn>
-void forEachListenedParameter (Fn&& fn)
+template <typename Fn> void forEachListenedParameter (Fn&& fn)
 {
-    for (int index : { ParamIndex::pageNum, ParamIndex::input, ParamIndex::mix, ParamIndex::output,
-                       ParamIndex::stutterTimeFree, ParamIndex::stutterTimeBpm, ParamIndex::stutterSync,
-                       ParamIndex::refreshTimeFree, ParamIndex::refreshTimeBpm, ParamIndex::refreshSync })
+    for (int index : {ParamIndex::pageNum, ParamIndex::input, ParamIndex::mix, ParamIndex::output,
+                      ParamIndex::stutterTimeFree, ParamIndex::stutterTimeBpm, ParamIndex::stutterSync,
+                      ParamIndex::refreshTimeFree, ParamIndex::refreshTimeBpm, ParamIndex::refreshSync})
         fn (ParameterIdStrings::id (index));
     for (int index = ParamIndex::gateFollow; index < numParameters; ++index)
         fn (ParameterIdStrings::id (index));
@@ -33,17 +33,17 @@ float rmsLevel (const float* samples, int numSamples) noexcept
             lanes[k] += samples[i + k] * samples[i + k];
     double sum = 0.0;
     for (; i < numSamples; ++i)
-        sum += (double) samples[i] * samples[i];
+        sum += (double)samples[i] * samples[i];
     for (const float lane : lanes)
         sum += lane;
-    return (float) std::sqrt (sum / numSamples);
+    return (float)std::sqrt (sum / numSamples);
 }
 
 void publishRms (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& rms) noexcept
 {
     const int channels = juce::jmin (2, buffer.getNumChannels());
     for (int c = 0; c < channels; ++c)
-        rms[(size_t) c].store (rmsLevel (buffer.getReadPointer (c), buffer.getNumSamples()));
+        rms[(size_t)c].store (rmsLevel (buffer.getReadPointer (c), buffer.getNumSamples()));
 }
 
 // Resizes without clearing and copies the block; memory is reused while the block shape does not grow.
@@ -75,12 +75,13 @@ const juce::String BNKelvaneAudioProcessor::getName() const { return "Kelvane"; 
 void BNKelvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const int channels = getTotalNumOutputChannels();
-    dryBuffer.setSize (channels, samplesPerBlock);
+    dryBuffer.setSize (channels, juce::jmax (0, samplesPerBlock));
     dryBuffer.clear();
+    // Sized for the latency the engine can have at this rate; none at a rate it cannot use, where it passes through.
     dryDelay.prepare (channels, StutterEngine::maximumLatencySamples (sampleRate));
     preparedSampleRate.store (sampleRate);
 
-    stutterEngine.prepare ({ sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock), (juce::uint32) channels });
+    stutterEngine.prepare ({sampleRate, (juce::uint32)juce::jmax (0, samplesPerBlock), (juce::uint32)channels});
     updateEngineFromParameters();
 
     if (const int latency = stutterEngine.getLatencySamples(); latency != getLatencySamples())
@@ -97,6 +98,9 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         buffer.clear (c, 0, numSamples);
 
     buffer.applyGain (decibelsToGain (inputGainDb.load()));
+    // One NaN or infinity (from the host, or a huge sample times the input gain) would stay in every filter and
+    // delay of the engine; it enters as silence instead.
+    zeroNonFiniteSamples (buffer);
     publishRms (buffer, inputRms);
 
     float bpm = 120.0f;
@@ -108,10 +112,10 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         if (const auto position = host->getPosition())
         {
             if (const auto hostBpm = position->getBpm())
-                bpm = (float) *hostBpm;
+                bpm = (float)*hostBpm;
             if (const auto samples = position->getTimeInSamples())
             {
-                time = (double) *samples;
+                time = (double)*samples;
                 timeKnown = true;
             }
             playing = position->getIsPlaying();
@@ -123,8 +127,8 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // while there is a latency; without them the block road is the engine alone.
     const float mix = mixPercent.load() / 100.0f;
     const bool freezing = freezeEnabled.load() && freezeStartKnown.load (std::memory_order_acquire);
-    const bool needsDry = mix != 1.0f || freezing || stutterEngine.getLatencySamples() > 0
-                          || stutterEngine.getAppliedLatency() > 0;
+    const bool needsDry =
+        mix != 1.0f || freezing || stutterEngine.getLatencySamples() > 0 || stutterEngine.getAppliedLatency() > 0;
     if (needsDry)
         copyBlock (buffer, dryBuffer);
 
@@ -141,8 +145,7 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         if (freezing)
         {
             const double untilStart = freezeStartSample.load() - (time - latency);
-            const int restored =
-                untilStart <= 0.0 ? 0 : (int) juce::jmin ((double) numSamples, std::ceil (untilStart));
+            const int restored = untilStart <= 0.0 ? 0 : (int)juce::jmin ((double)numSamples, std::ceil (untilStart));
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.copyFrom (c, 0, dryBuffer, c, 0, restored);
         }
@@ -165,7 +168,7 @@ void BNKelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (!changed && !needsDry && outputGain == 1.0f)
     {
         for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
-            outputRms[(size_t) c].store (inputRms[(size_t) c].load (std::memory_order_relaxed));
+            outputRms[(size_t)c].store (inputRms[(size_t)c].load (std::memory_order_relaxed));
     }
     else
     {
@@ -182,6 +185,7 @@ void BNKelvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     const int numSamples = buffer.getNumSamples();
     for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
         buffer.clear (c, 0, numSamples);
+    zeroNonFiniteSamples (buffer); // the engine's state runs on while bypassed
 
     // The engine treats a bypassed block like a stopped one: the input comes out unchanged but as late as the
     // reported latency says, after whatever the limiter still had to play out. The dry line keeps running so
@@ -215,7 +219,7 @@ void BNKelvaneAudioProcessor::publishBlockTime (bool known, double timeInSamples
 void BNKelvaneAudioProcessor::setFreezeEnabled (bool on)
 {
     freezeEnabled.store (on);
-    if (! on)
+    if (!on)
     {
         freezeStartKnown.store (false);
         return;
@@ -237,11 +241,20 @@ bool BNKelvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return layouts.getMainInputChannelSet() == output;
 }
 
-juce::AudioProcessorEditor* BNKelvaneAudioProcessor::createEditor() { return new BNKelvaneAudioProcessorEditor (*this, apvts); }
+juce::AudioProcessorEditor* BNKelvaneAudioProcessor::createEditor()
+{
+    return new BNKelvaneAudioProcessorEditor (*this, apvts);
+}
 
-void BNKelvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination) { writeStateBlock (*this, destination); }
+void BNKelvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    writeStateBlock (*this, destination);
+}
 
-void BNKelvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes) { readStateBlock (*this, data, sizeInBytes); }
+void BNKelvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    readStateBlock (*this, data, sizeInBytes);
+}
 
 juce::ValueTree BNKelvaneAudioProcessor::copyStateForSaving()
 {

@@ -4,8 +4,6 @@
 #include "PluginProcessor.h"
 #include "XmlSafety.h"
 
-#include <limits>
-
 namespace
 {
 const juce::Identifier presetNameProperty{"presetName"};
@@ -69,13 +67,19 @@ void PresetManager::loadFactoryPreset (int index)
 
 std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file) const
 {
-    // The size is checked first, so a huge file picked by mistake is never read.
-    if (!file.getFileName().endsWithIgnoreCase (extension) || !file.existsAsFile() ||
-        file.getSize() > maxUntrustedXmlBytes)
+    // The size is checked before the file is opened. Only a regular file reports a size above 0 (a symbolic link
+    // counts as what it points to): a FIFO would block in open and a device such as /dev/zero never ends, and an
+    // empty file is no preset either. A huge file picked by mistake is never read.
+    const auto size = file.getSize();
+    if (!file.getFileName().endsWithIgnoreCase (extension) || !file.existsAsFile() || size <= 0 ||
+        size > maxUntrustedXmlBytes)
         return nullptr;
 
+    // Reads one byte past the limit at most, so a file that grew after the check is refused, not read whole.
+    juce::FileInputStream stream (file);
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes) || bytes.getSize() > (size_t)std::numeric_limits<int>::max())
+    const auto limit = (juce::pointer_sized_int)maxUntrustedXmlBytes;
+    if (!stream.openedOk() || stream.readIntoMemoryBlock (bytes, limit + 1) > (size_t)limit)
         return nullptr;
 
     auto xml = parseUntrustedXml (static_cast<const char*> (bytes.getData()), (int)bytes.getSize());

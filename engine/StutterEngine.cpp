@@ -42,9 +42,7 @@ void StutterEngine::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = static_cast<float> (spec.sampleRate);
     blockSize = static_cast<int> (spec.maximumBlockSize);
     numChannels = static_cast<int> (spec.numChannels);
-    // Outside these rates the buffer sizes derived from the rate are meaningless or overflow.
-    prepared = std::isfinite (spec.sampleRate) && spec.sampleRate >= minimumSampleRate &&
-               spec.sampleRate <= maximumSampleRate && numChannels > 0;
+    prepared = isUsableSampleRate (spec.sampleRate) && numChannels > 0;
     wasPlaying = false;
     restartPending = false;
     pendingActivations.store (0);
@@ -133,8 +131,16 @@ float StutterEngine::getRefreshProgress() const noexcept
     return juce::jlimit (0.0f, 1.0f, static_cast<float> (refreshPos) / static_cast<float> (refreshLength));
 }
 
+bool StutterEngine::isUsableSampleRate (double rate) noexcept
+{
+    // Outside these rates the buffer sizes derived from the rate are meaningless or overflow.
+    return std::isfinite (rate) && rate >= minimumSampleRate && rate <= maximumSampleRate;
+}
+
 int StutterEngine::maximumLatencySamples (double rate) noexcept
 {
+    if (!isUsableSampleRate (rate))
+        return 0; // the engine passes audio through undelayed
     return LimiterModule::lookAheadSamples (rate) + SaturationModule::latencySamples;
 }
 

@@ -40,10 +40,13 @@ public:
     /** The limiter's look-ahead while the limiter is active and not Inactive, else 0. */
     int getLatencySamples() const noexcept;
     /** The largest latency the engine can report at `sampleRate`: the limiter's look-ahead plus the saturation's
-        delay. */
+        delay; 0 at a rate the engine cannot use. */
     static int maximumLatencySamples (double sampleRate) noexcept;
     /** The delay the latest block came out with (the latency as it stood when that block began). */
     int getAppliedLatency() const noexcept { return lastLatency > 0 ? lastLatency : 0; }
+
+    /** True for a sample rate within 8 kHz..768 kHz, the rates prepare() sizes the engine for. */
+    static bool isUsableSampleRate (double sampleRate) noexcept;
 
     /** Progress 0..1 of the current stutter slice, undelayed. */
     float getStutterProgress() const noexcept;
@@ -155,8 +158,8 @@ private:
         std::vector<int> stutterPos, stutterLength, refreshPos, refreshLength;
         void resize (int samples)
         {
-            for (auto* v : { &stutterPos, &stutterLength, &refreshPos, &refreshLength })
-                v->assign ((size_t) samples, 0);
+            for (auto* v : {&stutterPos, &stutterLength, &refreshPos, &refreshLength})
+                v->assign ((size_t)samples, 0);
         }
     } positions;
 

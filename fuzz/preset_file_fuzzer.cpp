@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the preset manager as a user preset file.
 #include "PluginProcessor.h"
 #include "PresetManager.h"
+#include "SavedStateCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,5 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     session->manager->loadPresetFile (session->input);
+
+    abortUnlessSavedStateLoads (session->processor);
     return 0;
 }

@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes to the processor as a host state block.
-#include "HostState.h"
 #include "PluginProcessor.h"
+#include "SavedStateCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -16,13 +15,6 @@ struct Session
 };
 
 Session* session = nullptr;
-
-juce::MemoryBlock stateOf (BNKelvaneAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -36,12 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > 1 << 20)
         return 0;
 
-    auto& processor = session->processor;
-    processor.setStateInformation (data, (int)size);
-
-    // Whatever was accepted, the block written next must be one the processor reads back.
-    const auto written = stateOf (processor);
-    if (parseStateBlock (written.getData(), (int)written.getSize()) == nullptr)
-        std::abort();
+    session->processor.setStateInformation (data, (int)size);
+    abortUnlessSavedStateLoads (session->processor);
     return 0;
 }

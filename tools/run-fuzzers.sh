@@ -35,9 +35,11 @@ PY
 for target in state preset_file; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
+    # libFuzzer takes one dictionary: the XML tokens both formats share, then the target's own.
+    cat "$root/fuzz/xml.dict" "$root/fuzz/$target.dict" > "$build/$target.dict"
     echo "fuzzing $target for ${seconds}s"
     KELVANE_FUZZ_HOME="$scratch/$target" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/fuzz/kelvane_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -max_len=32768 -dict="$root/fuzz/state.dict" -print_final_stats=1 \
+        -max_len=32768 -dict="$build/$target.dict" -print_final_stats=1 \
         -artifact_prefix="$build/crashes/$target-" "$corpus" "$seeds/$target" "$root/fuzz/regressions/$target"
 done

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -207,6 +209,33 @@ TEST (HostedState, MalformedBlocksChangeNothing)
         settle (*plugin);
         EXPECT_TRUE (blockText (componentStateOf (*plugin)) == before) << name;
     }
+}
+
+TEST (HostedState, NotANumberFromTheHostReachesNeitherTheStateNorTheAudio)
+{
+    auto plugin = loadKelvane();
+    ASSERT_NE (plugin, nullptr);
+    auto* mix = findHostedParameter (*plugin, "mix");
+    ASSERT_NE (mix, nullptr);
+    mix->setValueNotifyingHost (0.5f);
+    settle (*plugin);
+    mix->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    settle (*plugin);
+
+    const auto xml = juce::parseXML (blockText (componentStateOf (*plugin)));
+    ASSERT_NE (xml, nullptr);
+    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->toString();
+
+    juce::AudioBuffer<float> audio (2, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (c, i, std::sin (0.01f * (float)i));
+    juce::MidiBuffer midi;
+    plugin->processBlock (audio, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ":" << i;
 }
 
 TEST (HostedMidiLearn, RestoredMappingDrivesItsParameterWithoutAnEditor)

@@ -37,11 +37,15 @@ thread_local bool guardActive = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t deallocationCount = 0;
 thread_local std::size_t lockCount = 0;
+thread_local std::size_t largestSize = 0;
 
-inline void countAllocation() noexcept
+inline void countAllocation (std::size_t size) noexcept
 {
     if (guardActive)
+    {
         ++allocationCount;
+        largestSize = size > largestSize ? size : largestSize;
+    }
 }
 
 inline void countDeallocation (const volatile void* p) noexcept
@@ -54,7 +58,7 @@ inline void countDeallocation (const volatile void* p) noexcept
 #if defined(KELVANE_SANITIZER_ALLOCATOR)
 namespace
 {
-void onSanitizerMalloc (const volatile void*, std::size_t) { countAllocation(); }
+void onSanitizerMalloc (const volatile void*, std::size_t size) { countAllocation (size); }
 void onSanitizerFree (const volatile void* p) { countDeallocation (p); }
 
 const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree) != 0;
@@ -83,19 +87,19 @@ std::size_t pageSize() noexcept
 
 extern "C" void* malloc (std::size_t size) noexcept
 {
-    countAllocation();
+    countAllocation (size);
     return __libc_malloc (size);
 }
 
 extern "C" void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    countAllocation();
+    countAllocation (size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
     return __libc_calloc (count, size);
 }
 
 extern "C" void* realloc (void* p, std::size_t size) noexcept
 {
-    countAllocation();
+    countAllocation (size);
     return __libc_realloc (p, size);
 }
 
@@ -111,7 +115,7 @@ extern "C" void* reallocarray (void* p, std::size_t count, std::size_t size) noe
 
 extern "C" void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    countAllocation();
+    countAllocation (size);
     return __libc_memalign (alignment, size);
 }
 
@@ -168,15 +172,22 @@ bool AllocationGuard::countsLocks() noexcept { return true; }
 
 AllocationGuard::AllocationGuard()
     : allocationsAtStart (allocationCount), deallocationsAtStart (deallocationCount), locksAtStart (lockCount),
-      wasActive (guardActive)
+      largestBeforeStart (largestSize), wasActive (guardActive)
 {
+    largestSize = 0;
     guardActive = true;
 }
 
-AllocationGuard::~AllocationGuard() { guardActive = wasActive; }
+AllocationGuard::~AllocationGuard()
+{
+    guardActive = wasActive;
+    largestSize = largestSize > largestBeforeStart ? largestSize : largestBeforeStart;
+}
 
 std::size_t AllocationGuard::allocations() const noexcept { return allocationCount - allocationsAtStart; }
 
 std::size_t AllocationGuard::deallocations() const noexcept { return deallocationCount - deallocationsAtStart; }
 
 std::size_t AllocationGuard::locks() const noexcept { return lockCount - locksAtStart; }
+
+std::size_t AllocationGuard::largestAllocation() const noexcept { return largestSize; }

@@ -23,6 +23,9 @@ public:
     /** Frees of a non-null pointer seen on this thread since construction. */
     std::size_t deallocations() const noexcept;
 
+    /** Bytes asked for by the largest single allocation seen on this thread since construction. */
+    std::size_t largestAllocation() const noexcept;
+
     /** Mutex locks taken on this thread since construction. */
     std::size_t locks() const noexcept;
 
@@ -36,5 +39,6 @@ private:
     std::size_t allocationsAtStart;
     std::size_t deallocationsAtStart;
     std::size_t locksAtStart;
+    std::size_t largestBeforeStart;
     bool wasActive;
 };

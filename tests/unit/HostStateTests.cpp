@@ -1,11 +1,14 @@
 #include "HostState.h"
+#include "ProcessorHarness.h"
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
 #include "XmlSafety.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -304,4 +307,94 @@ TEST (HostStateBlock, PartialBlockKeepsOtherValuesAndClearsMappings)
     const auto written = textOf (stateOf (processor));
     EXPECT_TRUE (written.endsWith ("<MIDI_MAPPINGS/></PARAMETERS>"));
     EXPECT_TRUE (written.contains ("noSuchThing"));
+}
+
+TEST (HostStateBlock, ValuesThatAreNotFiniteLoadAsTheDefaultAndHugeOnesAreClamped)
+{
+    // 1e39 is a finite double but overflows a float.
+    const std::pair<const char*, float> cases[] = {{"nan", 0.0f},  {"NaN", 0.0f},   {"inf", 0.0f},
+                                                   {"-inf", 0.0f}, {"1e39", 24.0f}, {"-1e39", -24.0f}};
+    for (const auto& [stored, expected] : cases)
+    {
+        BNKelvaneAudioProcessor processor;
+        setPlain (processor, "input", 6.0f);
+        setPlain (processor, "gateFollow", 1.0f);
+        setPlain (processor, "limiterOutput", 24.0f);
+        processor.apvts.copyState(); // JUCE writes pending parameter values into its tree here
+        const juce::String value (stored);
+        juce::String text ("<PARAMETERS>");
+        // output stays at its default, limiterOutput at the top of its range for 1e39
+        for (const char* id : {"input", "gateFollow", "output", "limiterOutput"})
+            text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+        const auto block = makeBlock (text + "</PARAMETERS>");
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+
+        // The tree holds values the parameters can take even where a parameter did not change, so nothing
+        // writes its own value over the stored one before the next save.
+        for (const auto& child : processor.apvts.state)
+        {
+            const auto* parameter = processor.apvts.getParameter (child.getProperty ("id").toString());
+            const auto stateValue = (double)child.getProperty ("value");
+            ASSERT_NE (parameter, nullptr);
+            EXPECT_TRUE (stateValue >= parameter->getNormalisableRange().start &&
+                         stateValue <= parameter->getNormalisableRange().end)
+                << stored << " " << child.getProperty ("id").toString();
+        }
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("input")->load(), expected) << stored;
+        EXPECT_EQ (processor.inputGainDb.load(), expected) << stored;
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("gateFollow")->load(), expected > 0.0f ? 2.0f : 0.0f)
+            << stored;
+
+        // The next save holds only finite values, and loads as it was.
+        const auto saved = stateOf (processor);
+        const auto xml = parseStateBlock (saved.getData(), (int)saved.getSize());
+        ASSERT_NE (xml, nullptr) << stored;
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << stored << " " << param->toString();
+        BNKelvaneAudioProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), (int)saved.getSize());
+        EXPECT_EQ (snapshot (reloaded), snapshot (processor)) << stored;
+    }
+}
+
+TEST (HostStateBlock, NotANumberInTheSmallestBlockNeverReachesTheAudio)
+{
+    ProcessorHarness harness;
+    const auto block = makeBlock ("<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/></PARAMETERS>"); // 63 bytes
+    ASSERT_EQ (block.getSize(), 63u);
+    harness.processor.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (harness.processor.mixPercent.load(), 100.0f); // the default
+
+    auto audio = ProcessorHarness::makeSignal (2, 4096, [] (int, int i) { return std::sin (0.01f * (float)i); });
+    harness.render (audio);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ":" << i;
+}
+
+TEST (HostStateBlock, WhateverALoadAcceptsSavesAsABlockThatLoadsAgain)
+{
+    BNKelvaneAudioProcessor source;
+    setPlain (source, "gateMix", 40.0f);
+    setPlain (source, "spreadWidth", 30.0f);
+    source.apvts.state.setProperty ("presetName", "Live", nullptr);
+    // Found by fuzzing: an element name that is not valid UTF-8 among the parameters. JUCE takes that element
+    // as the parameter its id names and writes its name back in a form no later load accepts.
+    auto text =
+        textOf (stateOf (source)).replace ("<MIDI_MAPPINGS/>", "<OTHER x=\"1\"/><MIDI_MAPPINGS/>").toStdString();
+    const std::string param = "<PARAM id=\"spreadWidth\"";
+    text.replace (text.find (param), param.size(), "<PAR\xc1\xb2 id=\"spreadWidth\"");
+
+    BNKelvaneAudioProcessor processor;
+    const auto loadedBlock = makeBlock (text.data(), text.size(), (juce::uint32)text.size());
+    processor.setStateInformation (loadedBlock.getData(), (int)loadedBlock.getSize());
+    const auto saved = stateOf (processor);
+    ASSERT_NE (parseStateBlock (saved.getData(), (int)saved.getSize()), nullptr);
+
+    BNKelvaneAudioProcessor reloaded;
+    reloaded.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_EQ (snapshot (reloaded), snapshot (processor));
+    EXPECT_EQ (reloaded.apvts.getRawParameterValue ("gateMix")->load(), 40.0f);
+    EXPECT_EQ (reloaded.apvts.state.getProperty ("presetName").toString(), "Live");
+    EXPECT_FALSE (textOf (saved).contains ("OTHER"));
 }

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -256,4 +263,68 @@ TEST_F (PresetManagerTest, RestoreFromStateFindsNameOrFallsBack)
     afterUserFile.restoreFromState (7);
     EXPECT_EQ (afterUserFile.getCurrentPresetName(), "My Set");
     EXPECT_EQ (afterUserFile.currentIndex, -1);
+}
+
+TEST_F (PresetManagerTest, ValuesThatAreNotFiniteLoadAsTheDefault)
+{
+    set ("mix", 33.0f);
+    set ("input", 6.0f);
+    manager->savePresetFile (presetFile ("Good.kl2p"));
+    const auto goodText = presetFile ("Good.kl2p").loadFileAsString();
+    ASSERT_TRUE (goodText.contains ("value=\"6.0\""));
+    ASSERT_TRUE (presetFile ("Broken.kl2p").replaceWithText (goodText.replace ("value=\"6.0\"", "value=\"nan\"")));
+    set ("mix", 77.0f);
+
+    manager->loadPresetFile (presetFile ("Broken.kl2p"));
+    EXPECT_EQ (value ("input"), 0.0f);
+    EXPECT_EQ (value ("mix"), 33.0f);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Broken");
+
+    manager->savePresetFile (presetFile ("Saved.kl2p"));
+    const auto saved = juce::parseXML (presetFile ("Saved.kl2p"));
+    ASSERT_NE (saved, nullptr);
+    for (const auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->toString();
+}
+
+TEST_F (PresetManagerTest, OnlyRegularFilesAreRead)
+{
+    set ("mix", 33.0f);
+    manager->savePresetFile (presetFile ("Good.kl2p"));
+    set ("mix", 77.0f);
+    manager->setCurrentPresetName ("Mine");
+    const auto before = stateText();
+
+    // Both report a size of 0: reading /dev/zero never ends, and opening a FIFO waits for a writer.
+    const auto zero = presetFile ("Zero.kl2p");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    manager->loadPresetFile (zero);
+
+    const auto fifo = presetFile ("Fifo.kl2p");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    std::promise<void> finished;
+    auto loaded = finished.get_future();
+    std::thread loader (
+        [&]
+        {
+            manager->loadPresetFile (fifo);
+            finished.set_value();
+        });
+    // A load that waits in open fails the test; a writer that comes and goes lets it end.
+    const bool returned = loaded.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    while (loaded.wait_for (std::chrono::milliseconds (100)) != std::future_status::ready)
+        if (const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close (writer);
+    loader.join();
+    EXPECT_TRUE (returned);
+
+    EXPECT_EQ (stateText(), before);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Mine");
+
+    // A link to a regular preset file is read as that file.
+    const auto link = presetFile ("Link.kl2p");
+    ASSERT_TRUE (presetFile ("Good.kl2p").createSymbolicLink (link, true));
+    manager->loadPresetFile (link);
+    EXPECT_EQ (value ("mix"), 33.0f);
+    EXPECT_EQ (manager->getCurrentPresetName(), "Link");
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -262,5 +263,108 @@ TEST (ProcessorFreeze, AudioBeforeTheStoredStartLeavesTheEngineUnprocessed)
                 EXPECT_LT (audio.getSample (ch, c.firstProcessed + 1), 0.5f) << "faded in by the engine";
             }
         }
+    }
+}
+
+TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
+{
+    // Every module sweeping but vinyl, whose noise is seeded at random, so that two processors render alike.
+    auto notVinyl = [] (int module) { return module != (int)FxModuleId::vinyl; };
+    // Blocks of an odd length, so that damage also falls among the last few samples of a block.
+    constexpr int blockSize = 509;
+    ProcessorHarness clean (48000.0, blockSize), damaged (48000.0, blockSize);
+    setModulesSweeping (clean.processor, notVinyl);
+    setModulesSweeping (damaged.processor, notVinyl);
+
+    constexpr int length = 96000;
+    auto cleanAudio = ProcessorHarness::makeSignal (2, length, sine);
+    auto damagedAudio = ProcessorHarness::makeSignal (2, length, sine);
+    struct Damage
+    {
+        int channel, start, count;
+        float value;
+    };
+    const Damage damage[] = {
+        {0, 1000, 1, std::numeric_limits<float>::quiet_NaN()},
+        {1, 2 * blockSize + 506, 1, std::numeric_limits<float>::quiet_NaN()},
+        {1, 20000, 1, std::numeric_limits<float>::infinity()},
+        {0, 40000, 1, -std::numeric_limits<float>::infinity()},
+        {0, 60000, 512, std::numeric_limits<float>::denorm_min()},
+        {1, 60000, 512, -1.0e-40f},
+    };
+    // The clean run has silence where the damaged one has the bad samples.
+    for (const auto& d : damage)
+        for (int i = d.start; i < d.start + d.count; ++i)
+        {
+            damagedAudio.setSample (d.channel, i, d.value);
+            cleanAudio.setSample (d.channel, i, 0.0f);
+        }
+
+    clean.render (cleanAudio);
+    damaged.render (damagedAudio);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (damagedAudio.getSample (c, i))) << c << ":" << i;
+            ASSERT_NEAR (damagedAudio.getSample (c, i), cleanAudio.getSample (c, i), 1.0e-6f) << c << ":" << i;
+        }
+}
+
+TEST (ProcessorBadInput, NonFiniteInputWhileBypassedStaysOut)
+{
+    // Bypassed, the engine and the dry line keep running to stay aligned, so they take the input in too.
+    ProcessorHarness harness;
+    setEveryModuleSweeping (harness.processor);
+    ASSERT_GT (harness.processor.stutterEngine.getLatencySamples(), 0);
+    auto audio = ProcessorHarness::makeSignal (2, 512 * 24, sine);
+    audio.setSample (0, 512 + 7, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (1, 512 + 9, -std::numeric_limits<float>::infinity());
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
+        if (start == 512)
+            harness.processor.processBlockBypassed (block, midi);
+        else
+            harness.processor.processBlock (block, midi);
+        harness.playHead.timeInSamples += 512;
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ":" << i;
+}
+
+TEST (ProcessorBadInput, UnusableSampleRatesPassAudioThroughAndSizeNothingForThem)
+{
+    std::size_t largestAtHighestRate = 0;
+    {
+        BNKelvaneAudioProcessor processor;
+        AllocationGuard guard;
+        processor.prepareToPlay (768000.0, 512);
+        largestAtHighestRate = guard.largestAllocation();
+    }
+
+    const double rates[] = {
+        0.0,    -1.0,    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e12, 1.0,
+        7999.0, 768001.0};
+    for (const double rate : rates)
+    {
+        BNKelvaneAudioProcessor processor;
+        TestPlayHead playHead;
+        processor.setPlayHead (&playHead);
+        {
+            AllocationGuard guard;
+            processor.prepareToPlay (rate, 512);
+            EXPECT_LE (guard.largestAllocation(), largestAtHighestRate) << rate;
+        }
+        setEveryModuleSweeping (processor);
+        EXPECT_EQ (processor.getLatencySamples(), 0) << rate;
+
+        const auto input = ProcessorHarness::makeSignal (2, 512, sine);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+        expectScaledCopy (audio, input, 1.0f, 0.0f);
     }
 }
