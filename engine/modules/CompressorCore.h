@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastTanh.h"
+
 /**
     The compressor's fixed signal path: a side-chain of fixed filters feeding an envelope follower and a soft-knee
     gain computer, a gentle saturation of the signal, and an output filter with zeros at DC and at Nyquist.
@@ -42,14 +44,18 @@ public:
     /** Saturates the gained sample and filters it for `channel` (0 or 1). */
     float shape (int channel, double gain, float s) noexcept;
 
-    /** The saturation curve: s + 0.01 (s^5 - s^4) with s bounded to -1..1 first, so a hot input cannot grow
-        like s^5. Unchanged for |s| <= 1. */
+    /** The saturation curve: s + 0.01 (s^5 - s^4) within full scale. Beyond it the bend h = s^5 - s^4 goes on
+        from its value and slope at +-1 (0 and 1 at +1, -2 and 9 at -1) along a tanh that levels off at 1 and -3,
+        so a hot sample keeps its size instead of growing like s^5 or being cut off before the gain reduction. */
     static float saturate (float s) noexcept
     {
-        const float b = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-        const float b2 = b * b;
-        const float b4 = b2 * b2;
-        return b + 0.01f * (b4 * b - b4);
+        if (s > 1.0f)
+            return s + 0.01f * fastTanh (s - 1.0f);
+        if (s < -1.0f)
+            return s - 0.01f * (2.0f + fastTanh (9.0f * (-1.0f - s)));
+        const float s2 = s * s;
+        const float s4 = s2 * s2;
+        return s + 0.01f * (s4 * s - s4);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "FastTanh.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,7 +21,7 @@ enum class PassBand
 
     Sections a slope leaves unused become Butterworth all-passes at the cut-off, so every slope has the same
     eight-pole phase layout. Cut-off and Q glide over 10 ms; the sections are redesigned only when the glide
-    has moved by more than 0.1 Hz or 0.001, once per frame for both channels.
+    has moved by more than 0.1 Hz or 0.001, or the slope has changed, once per frame for both channels.
 */
 template <PassBand band> class SlopedFilterCascade
 {
@@ -63,16 +64,15 @@ public:
             sections[i].copyCoefficients (allPass);
     }
 
-    /** The clipper after the sections: a cubic bend between 0.667 and 1 in magnitude, held at +-1 beyond it so
-        that a resonant or boosted signal stays bounded. */
+    /** The clipper after the sections: the input itself up to 0.667 in magnitude, then a tanh bend that leaves the
+        knee with slope 1 and approaches 1, so a resonant or boosted signal stays bounded without a step. */
     static float softClip (float y) noexcept
     {
+        constexpr float knee = 0.667f, room = 1.0f - knee;
         const float a = std::abs (y);
-        if (a <= 0.667f)
+        if (a <= knee)
             return y;
-        if (a > 1.0f)
-            return std::copysign (1.0f, y);
-        return std::copysign (1.5f * a - 0.5f * a * a * a, y);
+        return std::copysign (knee + room * fastTanh ((a - knee) / room), y);
     }
 
     /** Stores the rate and gives both glides their 10 ms ramps. */
@@ -94,6 +94,7 @@ public:
         qGlide.setCurrentAndTargetValue (q);
         lastFrequency = frequency;
         lastQ = q;
+        lastSlope = slope;
         setFilter (frequency, q, slope);
     }
 
@@ -111,7 +112,7 @@ public:
     }
 
     /** Filters and clips one sample of `channel`; an even channel first moves the glides toward the swept
-        cut-off and Q, redesigning the sections when they have moved enough. */
+        cut-off and Q, redesigning the sections when they have moved enough or the slope has changed. */
     float process (float xi, int channel, float frequency, float q, int slope) noexcept
     {
         if ((channel & 1) == 0)
@@ -120,11 +121,13 @@ public:
             qGlide.setTargetValue (q);
             const float fs = frequencyGlide.getNextValue();
             const float qs = qGlide.getNextValue();
-            if (std::abs (fs - lastFrequency) > 0.1f || std::abs (qs - lastQ) > 0.001f)
+            // The slope does not glide: a new one is designed at once, even with cut-off and Q held.
+            if (std::abs (fs - lastFrequency) > 0.1f || std::abs (qs - lastQ) > 0.001f || slope != lastSlope)
             {
                 setFilter (fs, qs, slope);
                 lastFrequency = fs;
                 lastQ = qs;
+                lastSlope = slope;
             }
         }
         float y = xi;
@@ -177,4 +180,5 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qGlide;
     float lastFrequency = 0.0f;
     float lastQ = 0.0f;
+    int lastSlope = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"
+#include "SineDistortion.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +167,22 @@ TEST (CompressorCore, TheSideChainFadesInAfterAReset)
     }
 }
 
-TEST (CompressorCore, TheSaturationIsBoundedBeyondFullScale)
+TEST (CompressorCore, TheSaturationBendsWithinFullScaleAndStaysCloseToItsInputBeyond)
 {
     for (const float s : {-1.0f, -0.7f, -0.1f, 0.0f, 0.2f, 0.5f, 0.9f, 1.0f})
         EXPECT_FLOAT_EQ (CompressorCore::saturate (s), s + 0.01f * (std::pow (s, 5.0f) - std::pow (s, 4.0f))) << s;
-    EXPECT_EQ (CompressorCore::saturate (15.85f), CompressorCore::saturate (1.0f));
-    EXPECT_EQ (CompressorCore::saturate (-1.0e6f), CompressorCore::saturate (-1.0f));
+
+    // No corner at +-1: the slope just beyond matches the slope just inside.
+    const float d = 1.0e-3f;
+    for (const float edge : {-1.0f, 1.0f})
+    {
+        const float inside = (CompressorCore::saturate (edge) - CompressorCore::saturate (edge - edge * d)) / d;
+        const float beyond = (CompressorCore::saturate (edge + edge * d) - CompressorCore::saturate (edge)) / d;
+        EXPECT_NEAR (beyond, inside, 0.02f) << edge;
+    }
+    // Beyond full scale the bend stays as small as at full scale: a hot sample keeps its size.
+    for (const float s : {1.5f, 2.0f, 15.85f, 1000.0f, -1.5f, -2.0f, -15.85f, -1000.0f})
+        EXPECT_LE (std::abs (CompressorCore::saturate (s) - s), 0.0301f) << s;
 }
 
 TEST (CompressorModule, LeftKeyedGainReductionAtEveryRate)
@@ -192,16 +203,31 @@ TEST (CompressorModule, LeftKeyedGainReductionAtEveryRate)
     }
 }
 
-TEST (CompressorModule, AHotInputStaysBoundedAfterTheSaturation)
+TEST (CompressorModule, ALouderInputComesOutNoQuieterNoDirtierAndNoLargerThanItGoesIn)
 {
-    // +24 dB on a full-scale tone: s reaches 15.8; bounded before the saturation, the wet signal stays near 1.
-    CompressorModule compressor;
-    setUpCompressor (compressor, 0.0f, 1.0f, 48000.0);
-    setConstant (compressor.frame.inputGain, 24.0f);
-    const auto out = sinesThrough (compressor, 440.0, 1.0f, 1.0f, 48000.0, 24000);
-    const float peak = *std::max_element (out.left.begin(), out.left.end(),
-                                          [] (float a, float b) { return std::abs (a) < std::abs (b); });
-    EXPECT_LT (std::abs (peak), 2.5f);
+    // A full-scale 1 kHz tone over a -24 dB threshold at ratio 4, with 0 to +24 dB of input gain: past the
+    // threshold the output rises a little with every step of input, its distortion at +6 dB stays near that at
+    // 0 dB, and no sample comes out much larger than the gained input.
+    const double rate = 48000.0;
+    double previousDb = -1000.0, distortionAt0Db = 0.0;
+    for (const float inputDb : {0.0f, 6.0f, 12.0f, 18.0f, 24.0f})
+    {
+        CompressorModule compressor;
+        setUpCompressor (compressor, -24.0f, 4.0f, rate);
+        setConstant (compressor.frame.inputGain, inputDb);
+        const auto out = throughModule (compressor, sineWave (1000.0, 1.0f, rate, 72000));
+        const auto measure = measureSine (out, 1000.0, rate, 48000);
+        EXPECT_GT (measure.levelDb, previousDb) << inputDb << " dB in";
+        previousDb = measure.levelDb;
+        if (inputDb == 0.0f)
+            distortionAt0Db = measure.distortionDb;
+        if (inputDb == 6.0f)
+        {
+            EXPECT_LE (measure.distortionDb, distortionAt0Db + 6.0) << distortionAt0Db;
+        }
+        for (const float y : out)
+            ASSERT_LE (std::abs (y), 1.05f * std::pow (10.0f, inputDb / 20.0f)) << inputDb << " dB in";
+    }
 }
 
 TEST (CompressorModule, TheOutputFilterRemovesDcAndTheEnvelopeHoldsWhileTheMixIsOff)

@@ -2,6 +2,7 @@
 #include "LopassModule.h"
 
 #include "ModuleControls.h"
+#include "SineDistortion.h"
 #include "ToneModuleRun.h"
 
 #include <gtest/gtest.h>
@@ -107,19 +108,159 @@ TEST (SlopedFilterModules, CutOffIsHeldAtMost0_45OfTheRate)
     }
 }
 
-TEST (SlopedFilterModules, SoftClipBendsBetweenTheKneeAndOneAndHoldsBeyond)
+TEST (SlopedFilterModules, SoftClipIsTheInputUpToTheKneeThenBendsWithoutAStepTowardOne)
 {
+    // Odd, the input itself up to 0.667, above it rising with a slope that starts at 1 and never exceeds it, and
+    // never beyond 1 in magnitude.
+    const auto clip = [] (float y) { return SlopedFilterCascade<PassBand::low>::softClip (y); };
+    const float step = 1.0e-4f;
+    float previous = clip (-3.0f);
+    for (float y = -3.0f + step; y <= 3.0f; y += step)
+    {
+        const float c = clip (y);
+        if (std::abs (y) <= 0.667f)
+        {
+            ASSERT_EQ (c, y);
+        }
+        ASSERT_LE (std::abs (c), 1.0f) << y;
+        ASSERT_EQ (clip (-y), -c) << y;
+        ASSERT_GE (c, previous) << y;
+        ASSERT_LE (c - previous, step * 1.001f) << y;
+        previous = c;
+    }
+    EXPECT_GT ((clip (0.668f) - clip (0.667f)) / 0.001f, 0.99f); // no corner at the knee
+    EXPECT_LT (clip (1.0f), 0.95f);                              // bending well before full scale
+    for (const float far : {1.0e6f, INFINITY})
+    {
+        EXPECT_EQ (clip (far), 1.0f);
+        EXPECT_EQ (clip (-far), -1.0f);
+    }
+    EXPECT_EQ (SlopedFilterCascade<PassBand::high>::softClip (0.9f), clip (0.9f));
+}
+
+namespace
+{
+// Kicks (decaying sines falling from 150 to 50 Hz) every quarter second with hi-hat-like noise bursts some 20 dB
+// quieter between them, peaking at -1 dB of full scale.
+std::vector<float> drumLoop (double rate, int frames)
+{
+    std::vector<float> x ((size_t)frames);
+    juce::Random random (5);
+    const int beat = (int)(rate / 4);
+    double phase = 0.0;
+    float peak = 0.0f;
+    for (int i = 0; i < frames; ++i)
+    {
+        const int kick = i % beat, burst = (i + beat / 2) % beat;
+        if (kick == 0)
+            phase = 0.0;
+        phase += juce::MathConstants<double>::twoPi * (50.0 + 100.0 * std::exp (-kick / (0.01 * rate))) / rate;
+        const double body = std::exp (-kick / (0.08 * rate)) * std::sin (phase);
+        const double noise = std::exp (-burst / (0.03 * rate)) * (random.nextFloat() * 2.0f - 1.0f);
+        x[(size_t)i] = (float)(0.8 * body + 0.08 * noise);
+        peak = std::max (peak, std::abs (x[(size_t)i]));
+    }
+    for (auto& v : x)
+        v *= std::pow (10.0f, -1.0f / 20.0f) / peak;
+    return x;
+}
+
+// The output samples after the first 10 ms (where the filters' own onset rings) that step further from their
+// neighbour than the input's largest step, by more than the 0.2 % a sampled sine's steps vary with its phase.
+int stepsLargerThanTheInputs (const std::vector<float>& in, const std::vector<float>& out)
+{
+    const float largest = 1.01f * largestStep (in);
+    int count = 0;
+    for (size_t i = 480; i < out.size(); ++i)
+        count += std::abs (out[i] - out[i - 1]) > largest ? 1 : 0;
+    return count;
+}
+
+// `in` through a module at its defaults, fully wet, on both channels: channel 0's output.
+template <typename Module> std::vector<float> throughDefaults (const std::vector<float>& in)
+{
+    Module module;
+    setConstant (module.frame.mix, 100.0f);
+    module.prepare ({48000.0, 512, 2});
+    return throughModule (module, in);
+}
+
+template <typename Module> void checkHotSignalsAtDefaults (const char* name)
+{
+    // A 1 kHz sine at and above the knee: no more distortion than tanh, the smooth saturator, makes of it, and at
+    // 0.70 less than -30 dB. Neither the sines nor a drum loop ever step further than the input does.
+    const double rate = 48000.0;
+    for (const float amplitude : {0.70f, 0.85f, 1.0f})
+    {
+        const auto in = sineWave (1000.0, amplitude, rate, 9600);
+        const auto out = throughDefaults<Module> (in);
+        std::vector<float> saturated (in);
+        for (auto& v : saturated)
+            v = std::tanh (v);
+        const double distortionDb = measureSine (out, 1000.0, rate, 4800).distortionDb;
+        EXPECT_LE (distortionDb, measureSine (saturated, 1000.0, rate, 4800).distortionDb) << name << " " << amplitude;
+        if (amplitude < 0.75f)
+        {
+            EXPECT_LT (distortionDb, -30.0) << name;
+        }
+        EXPECT_EQ (stepsLargerThanTheInputs (in, out), 0) << name << " " << amplitude;
+    }
+    const auto drums = drumLoop (rate, 2 * (int)rate);
+    EXPECT_EQ (stepsLargerThanTheInputs (drums, throughDefaults<Module> (drums)), 0) << name << " drums";
+}
+
+// Gain in dB at `f` of a module at 1 kHz and Q 0.707 whose slope changes from `from` to `to` after 10 ms.
+template <typename Module> double gainAfterSlopeChangeDb (double f, int from, int to)
+{
+    Module module;
+    setUp (module, 1000.0f, 0.707f, from);
+    throughModule (module, std::vector<float> (480, 0.0f));
+    module.slope.set ((float)to);
+    return sineGainDb (module, (float)f, 0.01f, 48000.0, 0.5);
+}
+} // namespace
+
+TEST (SlopedFilterModules, HotSignalsAtTheDefaultsDistortLittleAndNeverStep)
+{
+    checkHotSignalsAtDefaults<LopassModule> ("low-pass");
+    checkHotSignalsAtDefaults<HipassModule> ("high-pass");
+}
+
+TEST (SlopedFilterModules, ASlopeChangeActsAtTheNextFrameWithCutOffAndQHeld)
+{
+    // Cascade: one frame after the change the sections are those of the new slope. Module: the response follows.
+    for (const auto& change : {std::pair{0, 4}, std::pair{4, 1}, std::pair{2, 3}})
+    {
+        SlopedFilterCascade<PassBand::high> cascade;
+        cascade.prepare (48000.0f);
+        cascade.reset (1000.0f, 2.0f, change.first);
+        cascade.process (0.0f, 0, 1000.0f, 2.0f, change.first);
+        cascade.process (0.0f, 0, 1000.0f, 2.0f, change.second);
+        SlopedFilterCascade<PassBand::high>::Sections expected;
+        SlopedFilterCascade<PassBand::high>::designSections (expected, 1000.0f, 2.0f, change.second, 48000.0f);
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const auto& s = cascade.channelSections (1)[i];
+            EXPECT_TRUE (s.b0 == expected[i].b0 && s.b1 == expected[i].b1 && s.b2 == expected[i].b2 &&
+                         s.a1 == expected[i].a1 && s.a2 == expected[i].a2)
+                << change.first << " to " << change.second << ", section " << i;
+        }
+    }
+
     const struct
     {
-        float y, expected;
-    } cases[] = {
-        {0.0f, 0.0f}, {0.5f, 0.5f}, {0.667f, 0.667f}, {-0.667f, -0.667f}, {0.8f, 0.944f}, {-0.9f, -0.9855f},
-        {1.0f, 1.0f}, {1.2f, 1.0f}, {1.8f, 1.0f},     {-2.0f, -1.0f},     {1.0e6f, 1.0f}, {-INFINITY, -1.0f},
-    };
-    for (const auto& c : cases)
+        bool highPass;
+        int from, to;
+    } changes[] = {{false, 0, 4}, {true, 0, 4}, {false, 4, 1}, {true, 3, 2}};
+    for (const auto& c : changes)
     {
-        EXPECT_NEAR (SlopedFilterCascade<PassBand::low>::softClip (c.y), c.expected, 1.0e-6f) << c.y;
-        EXPECT_NEAR (SlopedFilterCascade<PassBand::high>::softClip (c.y), c.expected, 1.0e-6f) << c.y;
+        const double rate = 48000.0, f = c.highPass ? 500.0 : 2000.0; // an octave into the stop band
+        const double w = std::tan (juce::MathConstants<double>::pi * f / rate) /
+                         std::tan (juce::MathConstants<double>::pi * 1000.0 / rate);
+        const double gainDb = c.highPass ? gainAfterSlopeChangeDb<HipassModule> (f, c.from, c.to)
+                                         : gainAfterSlopeChangeDb<LopassModule> (f, c.from, c.to);
+        EXPECT_NEAR (gainDb, prototypeGainDb (c.highPass, w, slopeSections (c.to, 0.707)), 0.05)
+            << (c.highPass ? "high-pass " : "low-pass ") << c.from << " to " << c.to;
     }
 }
 
