@@ -1,4 +1,5 @@
 #include "FactoryPresetCosts.h"
+#include "ScratchHome.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,6 +31,9 @@ double takePresetSecondsFlag (int& argc, char** argv)
 
 int main (int argc, char** argv)
 {
+    // Editors and preset managers make the user preset folder under the documents folder: keep it out of the
+    // real home.
+    const ScratchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     registerFactoryPresetBenchmarks (takePresetSecondsFlag (argc, argv));
     benchmark::Initialize (&argc, argv);

@@ -3,21 +3,24 @@
 # bounded time, seeded from the factory presets. A crash fails the script and leaves its input in build-fuzz/crashes/.
 # Inputs that once failed are kept in fuzz/regressions/ and run first.
 # Usage: tools/run-fuzzers.sh [seconds per target, default 20] [existing clang build tree configured with KELVANE_FUZZ=ON]
+#        [targets: state, preset_file; default both]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 build=${2:-"$root/build-fuzz"}
+targets=("${@:3}")
+((${#targets[@]})) || targets=(state preset_file)
 source "$root/tools/sanitizer-env.sh"
 
 # The preset fuzzer makes its documents folder inside a scratch home in the temp folder; remove it however the run ends.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-if [[ $# -lt 2 ]]; then
+if [[ -z ${2:-} ]]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKELVANE_FUZZ=ON -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCHMARKS=OFF > /dev/null
 fi
-cmake --build "$build" -j"${KELVANE_JOBS:-$(nproc)}" --target kelvane_fuzz_state kelvane_fuzz_preset_file
+cmake --build "$build" -j"${KELVANE_JOBS:-$(nproc)}" --target "${targets[@]/#/kelvane_fuzz_}"
 
 # Seeds: a few factory texts as preset files, and the same texts wrapped as state blocks.
 seeds="$build/seeds"
@@ -32,7 +35,7 @@ for name in ("preset001.xml", "preset041.xml", "preset090.xml", "preset111.xml")
     (seeds / "state" / name).write_bytes(b"VC2!" + struct.pack("<I", len(text)) + text + b"\0")
 PY
 
-for target in state preset_file; do
+for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     # libFuzzer takes one dictionary: the XML tokens both formats share, then the target's own.

@@ -5,13 +5,13 @@
 #include "JuceEnvironment.h"
 #include "PresetManager.h"
 #include "ProcessorHarness.h"
+#include "ScratchHome.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -96,9 +96,7 @@ private:
 TEST (ThreadsAtOnce, PlayingEditingLearningLoadingAndSavingKeepTheStateWhole)
 {
     // The preset manager makes its folder under the documents folder; keep that in a scratch home.
-    juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    const ScratchHome home;
 
     ProcessorHarness harness;
     auto& processor = harness.processor;

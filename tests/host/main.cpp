@@ -1,4 +1,5 @@
 #include "JuceEnvironment.h"
+#include "ScratchHome.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -11,6 +12,9 @@ int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
 int main (int argc, char** argv)
 {
+    // The plug-in makes the user preset folder under the documents folder: keep it out of the real home.
+    const ScratchHome home;
+
     XInitThreads();
     XSetErrorHandler (ignoreXErrors);
     ::testing::InitGoogleTest (&argc, argv);
