@@ -56,7 +56,7 @@ void ChorusModule::reset() noexcept
 
 // Both channels of a frame share the swing and the increments; channel 1 follows channel 0's phases, so each
 // voice's sine is computed once a frame (TrackedSinCos returns at once for the same angle).
-void ChorusModule::startFrame (float depthPercent, float rateHz) noexcept
+forcedinline void ChorusModule::startFrame (float depthPercent, float rateHz) noexcept
 {
     swingNow = sampleRate * 8.0f / 1000.0f * (depthPercent / 100.0f);
     if (rateHz != incrementRate)
