@@ -54,16 +54,22 @@ void ChorusModule::reset() noexcept
     gains.reset();
 }
 
-float ChorusModule::wetSample (Channel& c, float xi, float depthPercent, float rateHz) noexcept
+// Both channels of a frame share the swing and the increments; channel 1 follows channel 0's phases, so each
+// voice's sine is computed once a frame (TrackedSinCos returns at once for the same angle).
+forcedinline void ChorusModule::startFrame (float depthPercent, float rateHz) noexcept
 {
-    c.line.write (xi);
-    const float swing = sampleRate * 8.0f / 1000.0f * (depthPercent / 100.0f);
+    swingNow = sampleRate * 8.0f / 1000.0f * (depthPercent / 100.0f);
     if (rateHz != incrementRate)
     {
         incrementRate = rateHz;
         for (size_t v = 0; v < numVoices; ++v)
             increment[v] = juce::jlimit (0.01f, 50.0f, voiceRateFactor[v] * rateHz) * twoPi / sampleRate;
     }
+}
+
+forcedinline float ChorusModule::wetSample (Channel& c, float xi) noexcept
+{
+    c.line.write (xi);
     float sum = 0.0f;
     for (size_t v = 0; v < numVoices; ++v)
     {
@@ -73,7 +79,7 @@ float ChorusModule::wetSample (Channel& c, float xi, float depthPercent, float r
         phase += increment[v];
         while (phase >= twoPi)
             phase -= twoPi;
-        sum += c.gain[v] * c.line.read (juce::jlimit (1.0f, c.line.longestDelay(), voiceDelay[v] + s * swing));
+        sum += c.gain[v] * c.line.read (juce::jlimit (1.0f, c.line.longestDelay(), voiceDelay[v] + s * swingNow));
     }
     c.line.advance();
 
@@ -81,8 +87,8 @@ float ChorusModule::wetSample (Channel& c, float xi, float depthPercent, float r
     return fastTanh (1.3f * c.smoothed) / 1.15f;
 }
 
-float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                   int refreshLength) noexcept
+forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                           int refreshLength) noexcept
 {
     if (frame.follow.isInactive())
         return x;
@@ -90,12 +96,73 @@ float ChorusModule::processSample (float x, int channel, int stutterPos, int stu
     if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !channels[0].line.isReady())
         return xi * gOut;
     if (gains.startedFrame())
-    {
-        depthNow = depth.sweep (t);
-        rateNow = rate.sweep (t);
-    }
-    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi, depthNow, rateNow);
+        startFrame (depth.sweep (t), rate.sweep (t));
+    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi);
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 
-void ChorusModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                   int refreshLength) noexcept
+{
+    return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+forcedinline void ChorusModule::processStereoFrame (float& left, float& right, int stutterPos, int stutterLength,
+                                                    int refreshPos, int refreshLength) noexcept
+{
+    const auto [t, xl, m, gOut] = gains.at (frame, left, 0, stutterPos, stutterLength, refreshPos, refreshLength);
+    const float xr = gains.at (frame, right, 1, stutterPos, stutterLength, refreshPos, refreshLength).xi;
+    if (std::abs (m) < 0.001f)
+    {
+        left = xl * gOut;
+        right = xr * gOut;
+        return;
+    }
+    startFrame (depth.sweep (t), rate.sweep (t));
+    auto& [l, r] = channels;
+    l.line.write (xl);
+    r.line.write (xr);
+    float sumL = 0.0f, sumR = 0.0f;
+    for (size_t v = 0; v < numVoices; ++v)
+    {
+        // Channel 1's call at the same angle usually returns at once, but may re-anchor the sine: it is made too.
+        sines[v].moveTo (l.phase[v]);
+        const auto sL = static_cast<float> (sines[v].sine());
+        sines[v].moveTo (l.phase[v]);
+        const auto sR = static_cast<float> (sines[v].sine());
+        float phase = l.phase[v] + increment[v];
+        while (phase >= twoPi)
+            phase -= twoPi;
+        l.phase[v] = r.phase[v] = phase;
+        sumL += l.gain[v] * l.line.read (juce::jlimit (1.0f, l.line.longestDelay(), voiceDelay[v] + sL * swingNow));
+        sumR += r.gain[v] * r.line.read (juce::jlimit (1.0f, r.line.longestDelay(), voiceDelay[v] + sR * swingNow));
+    }
+    l.line.advance();
+    r.line.advance();
+    l.smoothed = (sumL * l.inverseGainSum - l.smoothed) * smoothingCoefficient + l.smoothed;
+    r.smoothed = (sumR * r.inverseGainSum - r.smoothed) * smoothingCoefficient + r.smoothed;
+    const float wetL = fastTanh (1.3f * l.smoothed) / 1.15f;
+    const float wetR = fastTanh (1.3f * r.smoothed) / 1.15f;
+    left = gOut * (xl + (m / 100.0f) * (wetL - xl));
+    right = gOut * (xr + (m / 100.0f) * (wetR - xr));
+}
+
+void ChorusModule::processBlock (const ChainBlock& block) noexcept
+{
+    const bool stereo = block.firstChannel == 0 && block.numChannels == 2 && !frame.follow.isInactive() &&
+                        sampleRate > 0.0f && channels[0].line.isReady() && channels[0].phase == channels[1].phase;
+    if (!stereo)
+    {
+        forEachFrame (block,
+                      [this, &block] (float x, int c, int i) {
+                          return sampleOf (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                           block.refreshLength[i]);
+                      });
+        return;
+    }
+    float* left = block.channels[0];
+    float* right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+        processStereoFrame (left[i], right[i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                            block.refreshLength[i]);
+}

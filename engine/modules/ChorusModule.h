@@ -44,8 +44,17 @@ private:
         float smoothed = 0.0f;
     };
 
-    // The wet sample of channel record `c` for the input-gained sample `xi`.
-    float wetSample (Channel& c, float xi, float depthPercent, float rateHz) noexcept;
+    // The frame's swing and the voices' phase increments, from its swept depth and rate.
+    void startFrame (float depthPercent, float rateHz) noexcept;
+    // The wet sample of channel record `c` for the input-gained sample `xi`, at the frame's swing and increments.
+    float wetSample (Channel& c, float xi) noexcept;
+    // Both channels of one frame at once, for channel records whose phases agree; the same steps, in the same
+    // order for each record, as two calls of sampleOf.
+    void processStereoFrame (float& left, float& right, int stutterPos, int stutterLength, int refreshPos,
+                             int refreshLength) noexcept;
+    // processSample's work, inlined into processBlock's loop.
+    float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                    int refreshLength) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -58,5 +67,5 @@ private:
     // Each voice's sine, followed along its phase (channel 1 usually asks for the phase channel 0 just used).
     std::array<TrackedSinCos, numVoices> sines;
     FrameSharedGains gains;
-    float depthNow = 0.0f, rateNow = 0.0f; // this frame's swept controls
+    float swingNow = 0.0f; // this frame's swing of the delay, in samples
 };

@@ -1,5 +1,6 @@
 #include "DelayModule.h"
 
+#include "FastTanh.h"
 #include "NoteDivisions.h"
 
 namespace
@@ -30,14 +31,6 @@ constexpr DivisionOrder orderByLength()
 
 constexpr DivisionOrder divisionsByLength = orderByLength();
 
-// tanh (x) = 1 - 2 / (e^2x + 1) with e^2x by fastExp2 (relative error below 3e-7): within 3e-7 of tanh, and +-1
-// from |x| = 9 on, where tanh rounds to 1 in float. NaN stays NaN.
-inline float fastTanh (float x) noexcept
-{
-    if (!(std::abs (x) < 9.0f))
-        return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : x);
-    return 1.0f - 2.0f / (fastExp2 (x * 2.8853900817779268f) + 1.0f); // 2 / ln 2
-}
 } // namespace
 
 void DelayModule::prepare (const juce::dsp::ProcessSpec& spec)
@@ -96,8 +89,8 @@ float DelayModule::targetDelaySamples (float ms, float bpm) noexcept
     return readDelay (seconds * sampleRate);
 }
 
-float DelayModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                  int refreshLength, float bpm) noexcept
+forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength, float bpm) noexcept
 {
     if (frame.follow.isInactive() || channel < 0 || channel > 1 || !prepared)
         return x;
@@ -108,17 +101,25 @@ float DelayModule::processSample (float x, int channel, int stutterPos, int stut
 
     const float fb = feedback.sweep (t);
     if (channel == 0)
-    {
-        const double target = targetDelaySamples (time.sweep (t), bpm);
-        smoothedDelay = target + (smoothedDelay - target) * smoothingCoefficient;
-    }
+        glideTowards (time.sweep (t), bpm);
     const float d = currentDelaySamples();
 
     // Each line is read before it is written.
     auto& line = lines[(size_t)channel];
     const float e = line.popSample (0, d);
+    line.pushSample (0, feedbackInput (channel, e, s, fb));
+    return gOut * (s + m / 100.0f * (e - s));
+}
+
+forcedinline void DelayModule::glideTowards (float ms, float bpm) noexcept
+{
+    const double target = targetDelaySamples (ms, bpm);
+    smoothedDelay = target + (smoothedDelay - target) * smoothingCoefficient;
+}
+
+forcedinline float DelayModule::feedbackInput (int channel, float e, float s, float fb) noexcept
+{
     float& lp = lowpass[(size_t)channel];
-    float pushed;
     if (pingPong.get())
     {
         // The other line's echo feeds this one; the dry signal enters only on one side. Channel 0 hears the
@@ -126,24 +127,56 @@ float DelayModule::processSample (float x, int channel, int stutterPos, int stut
         const float other = lastEcho[(size_t)(1 - channel)];
         lp = other + (lp - other) * lowpassCoefficient;
         const int entry = pingPongDirection.get() ? 1 : 0;
-        pushed = fastTanh (0.7f * (lp * fb + (channel == entry ? s : 0.0f)));
         lastEcho[(size_t)channel] = e;
+        return fastTanh (0.7f * (lp * fb + (channel == entry ? s : 0.0f)));
     }
-    else
-    {
-        lp = e + (lp - e) * lowpassCoefficient;
-        pushed = fastTanh (0.7f * (lp * fb + s));
-    }
-    line.pushSample (0, pushed);
-    return gOut * (s + m / 100.0f * (e - s));
+    lp = e + (lp - e) * lowpassCoefficient;
+    return fastTanh (0.7f * (lp * fb + s));
+}
+
+float DelayModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                  int refreshLength, float bpm) noexcept
+{
+    return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength, bpm);
 }
 
 void DelayModule::processBlock (const ChainBlock& block) noexcept
 {
-    forEachFrame (block,
-                  [this, &block] (float x, int c, int i)
-                  {
-                      return processSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                            block.refreshLength[i], block.bpm);
-                  });
+    if (block.firstChannel != 0 || block.numChannels < 2 || frame.follow.isInactive() || !prepared)
+    {
+        forEachFrame (block,
+                      [this, &block] (float x, int c, int i)
+                      {
+                          return sampleOf (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                           block.refreshLength[i], block.bpm);
+                      });
+        return;
+    }
+    // Both channels of a frame together: the gains, the feedback and the glide once, then channel 0's steps
+    // before channel 1's, as two calls of processSample would take them. Channels above 1 pass unchanged.
+    float* left = block.channels[0];
+    float* right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        // The ramps hand back the input gain itself for a sample of 1.
+        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
+                                                 block.refreshPos[i], block.refreshLength[i]);
+        const float sL = left[i] * gIn;
+        const float sR = right[i] * gIn;
+        if (std::abs (m) < 0.001f)
+        {
+            left[i] = gOut * sL;
+            right[i] = gOut * sR;
+            continue;
+        }
+        const float fb = feedback.sweep (t);
+        glideTowards (time.sweep (t), block.bpm);
+        const float d = currentDelaySamples();
+        const float eL = lines[0].popSample (0, d);
+        lines[0].pushSample (0, feedbackInput (0, eL, sL, fb));
+        const float eR = lines[1].popSample (0, d);
+        lines[1].pushSample (0, feedbackInput (1, eR, sR, fb));
+        left[i] = gOut * (sL + m / 100.0f * (eL - sL));
+        right[i] = gOut * (sR + m / 100.0f * (eR - sR));
+    }
 }

@@ -54,6 +54,15 @@ private:
         return samples >= shortestDelay ? std::min (samples, longestDelay) : shortestDelay;
     }
 
+    // processSample's work, inlined into processBlock's loop.
+    float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                    float bpm) noexcept;
+    // Moves the smoothed delay one sample on towards the snapped target of `ms` at `bpm`.
+    void glideTowards (float ms, float bpm) noexcept;
+    // What channel `channel` pushes into its line for its echo `e`, its input-gained sample `s` and feedback `fb`;
+    // moves its low-pass (and, with ping-pong, its last echo) on.
+    float feedbackInput (int channel, float e, float s, float fb) noexcept;
+
     float sampleRate = 44100.0f;
     bool prepared = false; // the lines hold no memory before prepare
     std::array<Line, 2> lines;

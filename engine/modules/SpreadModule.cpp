@@ -25,7 +25,7 @@ void SpreadModule::reset() noexcept
     gains.reset();
 }
 
-std::array<float, 2> SpreadModule::widen (float left, float right, float t) noexcept
+forcedinline std::array<float, 2> SpreadModule::widen (float left, float right, float t) noexcept
 {
     smoothedWidth.setTargetValue (width.sweep (t));
     const float w = juce::jlimit (0.0f, 100.0f, smoothedWidth.getNextValue());

@@ -557,6 +557,33 @@ TEST (ChorusModule, MatchesTheExactFunctionsWithinTheTolerance)
     }
 }
 
+// processBlock runs both channels of a frame together; it must give what processSample gives, bit for bit, with
+// every control sweeping (the tolerance test above checks processSample).
+TEST (ChorusModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    const auto configure = [] (ChorusModule& m)
+    {
+        sweepAll (m.frame);
+        setSweep (m.depth, 100.0f, 20.0f);
+        setSweep (m.rate, 10.0f, 0.2f);
+        m.prepare ({44100.0, 512, 2});
+    };
+    const int frames = 44100;
+    const auto input = moduleTestSignal (frames, 1.0f / 1.2f);
+    ChorusModule inBlocks, perSample;
+    configure (inBlocks);
+    configure (perSample);
+    const auto out = runModuleInBlocks (inBlocks, input, 512, frames);
+    int differing = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const float l = perSample.processSample (input.left[(size_t)i], 0, i, frames, i, frames);
+        const float r = perSample.processSample (input.right[(size_t)i], 1, i, frames, i, frames);
+        differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
+    }
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (FlangerModule, MatchesTheExactFunctionsWithinTheTolerance)
 {
     for (const double rate : {44100.0, 96000.0})
