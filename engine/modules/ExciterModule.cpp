@@ -1,5 +1,7 @@
 #include "ExciterModule.h"
 
+#include "FastTrig.h"
+
 namespace
 {
 // The exciter's sweep counts a pair as held only when its ends are closer than a millionth.
@@ -28,9 +30,9 @@ float ExciterModule::highPassFrequency (float hz) const noexcept
     return std::min (juce::jlimit (1000.0f, 20000.0f, hz), 0.49f * sampleRate);
 }
 
-void ExciterModule::designHighPass (Channel& channel, float hz) noexcept
+forcedinline void ExciterModule::designHighPass (Channel& channel, float hz) noexcept
 {
-    const double k = std::tan (juce::MathConstants<double>::pi * hz / sampleRate);
+    const double k = fastTan (juce::MathConstants<double>::pi * hz / sampleRate);
     const double n = 1.0 / (1.0 + k / 0.7 + k * k);
     channel.highPass.b0 = static_cast<float> (n);
     channel.highPass.b1 = static_cast<float> (-2.0 * n);
@@ -59,7 +61,7 @@ void ExciterModule::reset() noexcept
     }
 }
 
-void ExciterModule::smoothAmount (double target) noexcept
+forcedinline void ExciterModule::smoothAmount (double target) noexcept
 {
     smoothedAmount = (1.0 - smoothing) * target + smoothing * smoothedAmount;
     if (std::fpclassify (smoothedAmount) != FP_NORMAL)
@@ -69,11 +71,12 @@ void ExciterModule::smoothAmount (double target) noexcept
     // Up to +24 dB into the circuit, and back down by it and a further 8 dB after it.
     driveAmount = smoothedAmount;
     drive = fastDecibelsToGain (static_cast<float> (24.0 * smoothedAmount));
-    compensation = fastDecibelsToGain (static_cast<float> (-8.0 * smoothedAmount)) / (1.3 * drive);
+    // 10^(-8u / 20) / (1.3 drive) with the drive's 24 dB folded into the exponent: no division.
+    compensation = fastDecibelsToGain (static_cast<float> (-32.0 * smoothedAmount)) * (1.0 / 1.3);
 }
 
-float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
+                                                      int refreshPos, int refreshLength) noexcept
 {
     if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
         return x;
@@ -101,9 +104,23 @@ float ExciterModule::processSample (float x, int channel, int stutterPos, int st
             designHighPass (state, hz);
     }
     const float h = state.highPass.processSample (xi);
-    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0);
+    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0, channels[(size_t)(1 - channel)].circuit);
     const float wet = static_cast<float> (y * compensation);
     return gOut * (xi + juce::jlimit (0.0f, 1.0f, m / 100.0f) * (wet - xi));
 }
 
-void ExciterModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void ExciterModule::processBlock (const ChainBlock& block) noexcept
+{
+    forEachFrame (block,
+                  [this, &block] (float x, int c, int i)
+                  {
+                      return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                                 block.refreshLength[i]);
+                  });
+}

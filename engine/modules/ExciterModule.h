@@ -38,6 +38,9 @@ private:
         float designedFrequency = -1.0f;
     };
 
+    // processSample's body, forced inline into processBlock's loop.
+    float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                              int refreshLength) noexcept;
     // The amount (0..100 %) as the circuit's target, 0..0.952.
     static double amountTarget (float percent) noexcept;
     // Moves the amount smoothing one step toward `target`, with the drive and compensation it gives.
