@@ -75,38 +75,51 @@ forcedinline void ExciterModule::smoothAmount (double target) noexcept
     compensation = fastDecibelsToGain (static_cast<float> (-32.0 * smoothedAmount)) * (1.0 / 1.3);
 }
 
+forcedinline ExciterModule::FrameGains ExciterModule::frameGains (float t) noexcept
+{
+    return {inputGain (sweepFine (frame.inputGain, t)), sweepFine (frame.mix, t),
+            outputGain (sweepFine (frame.outputGain, t))};
+}
+
+forcedinline void ExciterModule::followFrequency (Channel& state, const Channel& other, float hz) noexcept
+{
+    if (std::abs (hz - state.designedFrequency) < 0.01f)
+        return;
+    // Both channels sweep the same frequency: channel 1 usually takes channel 0's fresh design.
+    if (other.designedFrequency == hz)
+    {
+        state.highPass.copyCoefficients (other.highPass);
+        state.designedFrequency = hz;
+    }
+    else
+        designHighPass (state, hz);
+}
+
+forcedinline float ExciterModule::excite (Channel& state, const Channel& other, float xi, FrameGains gains) noexcept
+{
+    const float h = state.highPass.processSample (xi);
+    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0, other.circuit);
+    const float wet = static_cast<float> (y * compensation);
+    return gains.output * (xi + juce::jlimit (0.0f, 1.0f, gains.mix / 100.0f) * (wet - xi));
+}
+
 forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
                                                       int refreshPos, int refreshLength) noexcept
 {
     if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
         return x;
     const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float xi = x * inputGain (sweepFine (frame.inputGain, t));
-    const float m = sweepFine (frame.mix, t);
-    const float gOut = outputGain (sweepFine (frame.outputGain, t));
-    if (std::abs (m) < 0.001f)
-        return gOut * xi;
+    const auto gains = frameGains (t);
+    const float xi = x * gains.input;
+    if (std::abs (gains.mix) < 0.001f)
+        return gains.output * xi;
 
     if (channel == 0)
         smoothAmount (amountTarget (sweepFine (amount, t)));
     auto& state = channels[(size_t)channel];
-    const float hz = highPassFrequency (sweepFine (frequency, t));
-    if (!(std::abs (hz - state.designedFrequency) < 0.01f))
-    {
-        // Both channels sweep the same frequency: channel 1 usually takes channel 0's fresh design.
-        const auto& other = channels[(size_t)(1 - channel)];
-        if (other.designedFrequency == hz)
-        {
-            state.highPass.copyCoefficients (other.highPass);
-            state.designedFrequency = hz;
-        }
-        else
-            designHighPass (state, hz);
-    }
-    const float h = state.highPass.processSample (xi);
-    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0, channels[(size_t)(1 - channel)].circuit);
-    const float wet = static_cast<float> (y * compensation);
-    return gOut * (xi + juce::jlimit (0.0f, 1.0f, m / 100.0f) * (wet - xi));
+    const auto& other = channels[(size_t)(1 - channel)];
+    followFrequency (state, other, highPassFrequency (sweepFine (frequency, t)));
+    return excite (state, other, xi, gains);
 }
 
 float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -117,10 +130,38 @@ float ExciterModule::processSample (float x, int channel, int stutterPos, int st
 
 void ExciterModule::processBlock (const ChainBlock& block) noexcept
 {
-    forEachFrame (block,
-                  [this, &block] (float x, int c, int i)
-                  {
-                      return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                                 block.refreshLength[i]);
-                  });
+    if (block.firstChannel != 0 || block.numChannels < 2 || numChannels < 2)
+    {
+        forEachFrame (block,
+                      [this, &block] (float x, int c, int i)
+                      {
+                          return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i],
+                                                     block.refreshPos[i], block.refreshLength[i]);
+                      });
+        return;
+    }
+    // A stereo frame as processSample runs it for channel 0 and then 1, with what they share computed once.
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (frame.follow.isInactive())
+            continue;
+        const float t =
+            frame.progress (block.stutterPos[i], block.stutterLength[i], block.refreshPos[i], block.refreshLength[i]);
+        const auto gains = frameGains (t);
+        const float xl = left[i] * gains.input, xr = right[i] * gains.input;
+        if (std::abs (gains.mix) < 0.001f)
+        {
+            left[i] = gains.output * xl;
+            right[i] = gains.output * xr;
+            continue;
+        }
+        smoothAmount (amountTarget (sweepFine (amount, t)));
+        const float hz = highPassFrequency (sweepFine (frequency, t));
+        followFrequency (channels[0], channels[1], hz);
+        left[i] = excite (channels[0], channels[1], xl, gains);
+        followFrequency (channels[1], channels[0], hz);
+        right[i] = excite (channels[1], channels[0], xr, gains);
+    }
 }

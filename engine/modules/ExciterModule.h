@@ -38,6 +38,16 @@ private:
         float designedFrequency = -1.0f;
     };
 
+    // The input gain, mix and output gain of a frame at progress t.
+    struct FrameGains
+    {
+        float input, mix, output;
+    };
+    FrameGains frameGains (float t) noexcept;
+    // Redesigns (or takes from the other channel) the channel's high-pass when the frequency has moved.
+    void followFrequency (Channel& state, const Channel& other, float hz) noexcept;
+    // The channel's result for the input-gained sample xi, once the frame's amount and frequency are set.
+    float excite (Channel& state, const Channel& other, float xi, FrameGains gains) noexcept;
     // processSample's body, forced inline into processBlock's loop.
     float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength) noexcept;
