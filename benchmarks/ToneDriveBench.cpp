@@ -84,7 +84,12 @@ void juceWaveShaperAndFilters (benchmark::State& state)
                               StereoIir>
         chain;
     chain.get<0>().state = Coefficients::makeHighPass (rate, 160.0f, 1.2f);
-    chain.get<1>().functionToUse = [] (float x) { return DistortionModule::shape (x * 3.0f); };
+    // The module's curve as a JUCE developer would write it, with the library's functions.
+    chain.get<1>().functionToUse = [] (float x)
+    {
+        const float a = 3.0f * x, a2 = a * a, a3 = a2 * a;
+        return std::tan (0.1f * std::tanh (a3) + 0.5f * std::tanh (a2)) + std::atan (a) - 0.01f * std::atan (a3 * a3);
+    };
     chain.get<2>().state = Coefficients::makeHighPass (rate, 5.0f, 0.7071f);
     chain.get<3>().state = Coefficients::makePeakFilter (rate, 1100.0f, 2.0f, 0.63f);
     chain.get<4>().state = Coefficients::makeLowPass (rate, 10400.0f, 0.5f);

@@ -57,7 +57,7 @@ void DistortionModule::updateDrive (float driveValue) noexcept
     // Up to +30 dB, compensated by half as many decibels down.
     const float dB = juce::jlimit (0.0f, 100.0f, driveValue) * 0.3f;
     driveGain = fastDecibelsToGain (dB);
-    compensation = 1.0 / std::sqrt (driveGain);
+    compensation = fastDecibelsToGain (-0.5f * dB); // driveGain^-0.5 without a root and a division
 }
 
 void DistortionModule::updateTone (float toneValue) noexcept
@@ -71,7 +71,7 @@ void DistortionModule::updateTone (float toneValue) noexcept
 
     BiquadSection highPass;
     {
-        const double k = std::tan (pi * limitFrequency (80.0 + 400.0 * a, rate) / rate);
+        const double k = fastTan (pi * limitFrequency (80.0 + 400.0 * a, rate) / rate);
         const double n = 1.0 / (1.0 + k / 1.2 + k * k);
         highPass.b0 = static_cast<float> (n);
         highPass.b1 = static_cast<float> (-2.0 * n);
@@ -85,11 +85,14 @@ void DistortionModule::updateTone (float toneValue) noexcept
         const double gainDb = (a - 0.5) * 12.0;
         // sqrt (10^(gain / 20)) as 10^(gain / 40); the gain lies within +-6 dB, far above the 1e-15 floor.
         const double bigA = fastDecibelsToGain (static_cast<float> (gainDb * 0.5));
-        const double w = 2.0 * pi * limitFrequency (std::max (3000.0 * a + 500.0, 2.0), rate) / rate;
-        const double alpha = std::sin (w) * 0.25;
+        // sin w and cos w from the tangent of w / 2 (below pi/2 with the frequency under 0.45 of the rate).
+        const double halfTan = fastTan (pi * limitFrequency (std::max (3000.0 * a + 500.0, 2.0), rate) / rate);
+        const double q = 1.0 / (1.0 + halfTan * halfTan);
+        const double sinW = 2.0 * halfTan * q, cosW = (1.0 - halfTan * halfTan) * q;
+        const double alpha = sinW * 0.25;
         const double n = 1.0 / (1.0 + alpha / bigA);
         bell.b0 = static_cast<float> ((1.0 + alpha * bigA) * n);
-        bell.b1 = static_cast<float> (-2.0 * std::cos (w) * n);
+        bell.b1 = static_cast<float> (-2.0 * cosW * n);
         bell.b2 = static_cast<float> ((1.0 - alpha * bigA) * n);
         bell.a1 = bell.b1;
         bell.a2 = static_cast<float> ((1.0 - alpha / bigA) * n);
@@ -97,7 +100,7 @@ void DistortionModule::updateTone (float toneValue) noexcept
 
     BiquadSection lowPass;
     {
-        const double d = 1.0 / std::tan (pi * limitFrequency (12000.0 - 8000.0 * a, rate) / rate);
+        const double d = 1.0 / fastTan (pi * limitFrequency (12000.0 - 8000.0 * a, rate) / rate);
         const double n = 1.0 / (1.0 + 2.0 * d + d * d);
         lowPass.b0 = static_cast<float> (n);
         lowPass.b1 = static_cast<float> (2.0 * n);
@@ -114,16 +117,8 @@ void DistortionModule::updateTone (float toneValue) noexcept
     }
 }
 
-float DistortionModule::shape (float driven) noexcept
-{
-    // Beyond float's range the powers become infinite and the curve takes its limits: nothing turns into NaN.
-    const float a2 = driven * driven;
-    const float a3 = a2 * driven;
-    return std::tan (0.1f * std::tanh (a3) + 0.5f * std::tanh (a2)) + std::atan (driven) - 0.01f * std::atan (a3 * a3);
-}
-
-float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+forcedinline float DistortionModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
+                                                         int refreshPos, int refreshLength) noexcept
 {
     if (frame.follow.isInactive() || channel < 0 || channel > 1)
         return x;
@@ -157,4 +152,18 @@ float DistortionModule::processSample (float x, int channel, int stutterPos, int
     return x + m / 100.0f * (gOut * y - x);
 }
 
-void DistortionModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void DistortionModule::processBlock (const ChainBlock& block) noexcept
+{
+    forEachFrame (block,
+                  [this, &block] (float x, int c, int i)
+                  {
+                      return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                                 block.refreshLength[i]);
+                  });
+}

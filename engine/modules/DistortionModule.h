@@ -3,6 +3,8 @@
 #include "BiquadSection.h"
 #include "ChainBlock.h"
 #include "DecibelRamp.h"
+#include "FastTanh.h"
+#include "FastTrig.h"
 #include "FxModuleFrame.h"
 
 #include <array>
@@ -22,9 +24,17 @@ public:
     /** Runs the module over the block in place, frame by frame. */
     void processBlock (const ChainBlock& block) noexcept;
 
-    /** The shaper's transfer curve for an already driven sample, before the output compensation. In float: its
-        rounding moves the module's output by far less than -100 dB, at about half the cost of double. */
-    static float shape (float driven) noexcept;
+    /** The shaper's transfer curve for an already driven sample, before the output compensation. In float, with
+        fast tan, tanh and atan: together they move the module's output by far less than -100 dB. */
+    static forcedinline float shape (float driven) noexcept
+    {
+        // Beyond float's range the powers become infinite and the curve takes its limits: nothing turns into NaN.
+        const float a2 = driven * driven;
+        const float a3 = a2 * driven;
+        // The tangent's argument lies within -0.1..0.6, where fastTan needs no library call.
+        return static_cast<float> (fastTan (0.1f * fastTanh (a3) + 0.5f * fastTanh (a2))) + fastAtan (driven) -
+               0.01f * fastAtan (a3 * a3);
+    }
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -57,6 +67,9 @@ private:
         BiquadSection lowPass;
     };
 
+    // processSample's body, forced inline into processBlock's loop.
+    float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                              int refreshLength) noexcept;
     void updateDrive (float driveValue) noexcept;
     void updateTone (float toneValue) noexcept;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FastMath.h"
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,28 +38,49 @@ public:
     }
 
     /** One sample of input `x` with amount `a` (0..1) and second control `k`. */
-    double process (double x, double a, double k) noexcept
+    double process (double x, double a, double k) noexcept { return process (x, a, k, *this); }
+
+    /** As above, taking `twin`'s coefficients (a circuit prepared for the same rate) when they were made for the
+        same smoothed controls, as the other channel of a frame is: the same values at half the cost. */
+    forcedinline double process (double x, double a, double k, const ExciterCircuit& twin) noexcept
     {
         c = 0.9929999709129333 * c + 0.007000000216066837 * (1.0 - k);
         g = 0.9929999709129333 * g + 0.007000000216066837 * a;
         if (g != coefficientsG || c != coefficientsC)
-            updateCoefficients();
+        {
+            if (twin.coefficientsG == g && twin.coefficientsC == c)
+                copyCoefficients (twin);
+            else
+                updateCoefficients();
+        }
         const double w = x - (back2 * s2 + back1 * s1) * inverseD;
         const double y = (forward1 * s1 + forward0 * w + forward2 * s2) * inverseD;
         s2 = s1;
         s1 = w;
         const double z = -y;
         const double z3 = z * z * z;
-        return z - 0.001 * bendTanh (z3) + 0.001 * bendTanh (z3 * z);
+        return z + 0.001 * bendDifference (z3, z3 * z);
     }
 
 private:
-    // tanh as (e - 1) / (e + 1), e = e^(2v) by fastExp2: absolute error below 1e-6, which the bend's factor of
-    // a thousandth takes far below the output's -100 dB.
-    static double bendTanh (double v) noexcept
+    // tanh (v4) - tanh (v3) by JUCE's Pade approximation, its argument held within +-4.97: each tanh within 1e-4,
+    // which the bend's factor of a thousandth takes far below the output's -100 dB.
+    static double bendDifference (double v3, double v4) noexcept
     {
-        const double e = fastExp2 (static_cast<float> (std::clamp (v, -40.0, 40.0) * 2.8853900817779268));
-        return (e - 1.0) / (e + 1.0);
+        using Approximation = juce::dsp::FastMathApproximations;
+        return Approximation::tanh (std::clamp (v4, -4.97, 4.97)) - Approximation::tanh (std::clamp (v3, -4.97, 4.97));
+    }
+
+    void copyCoefficients (const ExciterCircuit& twin) noexcept
+    {
+        coefficientsG = twin.coefficientsG;
+        coefficientsC = twin.coefficientsC;
+        inverseD = twin.inverseD;
+        back1 = twin.back1;
+        back2 = twin.back2;
+        forward0 = twin.forward0;
+        forward1 = twin.forward1;
+        forward2 = twin.forward2;
     }
 
     // The recursion's coefficients for the current g and c; once both controls have settled they stay.

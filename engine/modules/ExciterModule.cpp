@@ -1,5 +1,7 @@
 #include "ExciterModule.h"
 
+#include "FastTrig.h"
+
 namespace
 {
 // The exciter's sweep counts a pair as held only when its ends are closer than a millionth.
@@ -28,9 +30,9 @@ float ExciterModule::highPassFrequency (float hz) const noexcept
     return std::min (juce::jlimit (1000.0f, 20000.0f, hz), 0.49f * sampleRate);
 }
 
-void ExciterModule::designHighPass (Channel& channel, float hz) noexcept
+forcedinline void ExciterModule::designHighPass (Channel& channel, float hz) noexcept
 {
-    const double k = std::tan (juce::MathConstants<double>::pi * hz / sampleRate);
+    const double k = fastTan (juce::MathConstants<double>::pi * hz / sampleRate);
     const double n = 1.0 / (1.0 + k / 0.7 + k * k);
     channel.highPass.b0 = static_cast<float> (n);
     channel.highPass.b1 = static_cast<float> (-2.0 * n);
@@ -59,7 +61,7 @@ void ExciterModule::reset() noexcept
     }
 }
 
-void ExciterModule::smoothAmount (double target) noexcept
+forcedinline void ExciterModule::smoothAmount (double target) noexcept
 {
     smoothedAmount = (1.0 - smoothing) * target + smoothing * smoothedAmount;
     if (std::fpclassify (smoothedAmount) != FP_NORMAL)
@@ -69,41 +71,97 @@ void ExciterModule::smoothAmount (double target) noexcept
     // Up to +24 dB into the circuit, and back down by it and a further 8 dB after it.
     driveAmount = smoothedAmount;
     drive = fastDecibelsToGain (static_cast<float> (24.0 * smoothedAmount));
-    compensation = fastDecibelsToGain (static_cast<float> (-8.0 * smoothedAmount)) / (1.3 * drive);
+    // 10^(-8u / 20) / (1.3 drive) with the drive's 24 dB folded into the exponent: no division.
+    compensation = fastDecibelsToGain (static_cast<float> (-32.0 * smoothedAmount)) * (1.0 / 1.3);
+}
+
+forcedinline ExciterModule::FrameGains ExciterModule::frameGains (float t) noexcept
+{
+    return {inputGain (sweepFine (frame.inputGain, t)), sweepFine (frame.mix, t),
+            outputGain (sweepFine (frame.outputGain, t))};
+}
+
+forcedinline void ExciterModule::followFrequency (Channel& state, const Channel& other, float hz) noexcept
+{
+    if (std::abs (hz - state.designedFrequency) < 0.01f)
+        return;
+    // Both channels sweep the same frequency: channel 1 usually takes channel 0's fresh design.
+    if (other.designedFrequency == hz)
+    {
+        state.highPass.copyCoefficients (other.highPass);
+        state.designedFrequency = hz;
+    }
+    else
+        designHighPass (state, hz);
+}
+
+forcedinline float ExciterModule::excite (Channel& state, const Channel& other, float xi, FrameGains gains) noexcept
+{
+    const float h = state.highPass.processSample (xi);
+    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0, other.circuit);
+    const float wet = static_cast<float> (y * compensation);
+    return gains.output * (xi + juce::jlimit (0.0f, 1.0f, gains.mix / 100.0f) * (wet - xi));
+}
+
+forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
+                                                      int refreshPos, int refreshLength) noexcept
+{
+    if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
+        return x;
+    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
+    const auto gains = frameGains (t);
+    const float xi = x * gains.input;
+    if (std::abs (gains.mix) < 0.001f)
+        return gains.output * xi;
+
+    if (channel == 0)
+        smoothAmount (amountTarget (sweepFine (amount, t)));
+    auto& state = channels[(size_t)channel];
+    const auto& other = channels[(size_t)(1 - channel)];
+    followFrequency (state, other, highPassFrequency (sweepFine (frequency, t)));
+    return excite (state, other, xi, gains);
 }
 
 float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                     int refreshLength) noexcept
 {
-    if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
-        return x;
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float xi = x * inputGain (sweepFine (frame.inputGain, t));
-    const float m = sweepFine (frame.mix, t);
-    const float gOut = outputGain (sweepFine (frame.outputGain, t));
-    if (std::abs (m) < 0.001f)
-        return gOut * xi;
-
-    if (channel == 0)
-        smoothAmount (amountTarget (sweepFine (amount, t)));
-    auto& state = channels[(size_t)channel];
-    const float hz = highPassFrequency (sweepFine (frequency, t));
-    if (!(std::abs (hz - state.designedFrequency) < 0.01f))
-    {
-        // Both channels sweep the same frequency: channel 1 usually takes channel 0's fresh design.
-        const auto& other = channels[(size_t)(1 - channel)];
-        if (other.designedFrequency == hz)
-        {
-            state.highPass.copyCoefficients (other.highPass);
-            state.designedFrequency = hz;
-        }
-        else
-            designHighPass (state, hz);
-    }
-    const float h = state.highPass.processSample (xi);
-    const double y = state.circuit.process (h * drive, smoothedAmount, 0.0);
-    const float wet = static_cast<float> (y * compensation);
-    return gOut * (xi + juce::jlimit (0.0f, 1.0f, m / 100.0f) * (wet - xi));
+    return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
-void ExciterModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+void ExciterModule::processBlock (const ChainBlock& block) noexcept
+{
+    if (block.firstChannel != 0 || block.numChannels < 2 || numChannels < 2)
+    {
+        forEachFrame (block,
+                      [this, &block] (float x, int c, int i)
+                      {
+                          return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i],
+                                                     block.refreshPos[i], block.refreshLength[i]);
+                      });
+        return;
+    }
+    // A stereo frame as processSample runs it for channel 0 and then 1, with what they share computed once.
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (frame.follow.isInactive())
+            continue;
+        const float t =
+            frame.progress (block.stutterPos[i], block.stutterLength[i], block.refreshPos[i], block.refreshLength[i]);
+        const auto gains = frameGains (t);
+        const float xl = left[i] * gains.input, xr = right[i] * gains.input;
+        if (std::abs (gains.mix) < 0.001f)
+        {
+            left[i] = gains.output * xl;
+            right[i] = gains.output * xr;
+            continue;
+        }
+        smoothAmount (amountTarget (sweepFine (amount, t)));
+        const float hz = highPassFrequency (sweepFine (frequency, t));
+        followFrequency (channels[0], channels[1], hz);
+        left[i] = excite (channels[0], channels[1], xl, gains);
+        followFrequency (channels[1], channels[0], hz);
+        right[i] = excite (channels[1], channels[0], xr, gains);
+    }
+}

@@ -38,6 +38,19 @@ private:
         float designedFrequency = -1.0f;
     };
 
+    // The input gain, mix and output gain of a frame at progress t.
+    struct FrameGains
+    {
+        float input, mix, output;
+    };
+    FrameGains frameGains (float t) noexcept;
+    // Redesigns (or takes from the other channel) the channel's high-pass when the frequency has moved.
+    void followFrequency (Channel& state, const Channel& other, float hz) noexcept;
+    // The channel's result for the input-gained sample xi, once the frame's amount and frequency are set.
+    float excite (Channel& state, const Channel& other, float xi, FrameGains gains) noexcept;
+    // processSample's body, forced inline into processBlock's loop.
+    float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                              int refreshLength) noexcept;
     // The amount (0..100 %) as the circuit's target, 0..0.952.
     static double amountTarget (float percent) noexcept;
     // Moves the amount smoothing one step toward `target`, with the drive and compensation it gives.

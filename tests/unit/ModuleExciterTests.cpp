@@ -1,10 +1,12 @@
 #include "ExciterModule.h"
 
+#include "ExactnessFrame.h"
 #include "ModuleControls.h"
 #include "ToneModuleRun.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -139,48 +141,170 @@ TEST (ExciterModule, OutputStaysFiniteAtTheControlExtremes)
             }
 }
 
+namespace
+{
+// The circuit's recursion as written: every coefficient recomputed, divided by D and the bend by std::tanh at
+// every sample.
+class ExactCircuit
+{
+public:
+    explicit ExactCircuit (double rate)
+        : r (rate), p1 (1.1827552270915476e-9 * r), p2 (-6.506085981072829e-8 - 1.1702375735112014e-9 * r),
+          p3 (2.3655102876496414e-10 * r + 1.3225754713630522e-8),
+          p4 (2.3655102876496414e-10 * r - 1.3225754713630522e-8), p5 (1.0602733482301119e-6 * r),
+          p6 (p1 + 6.612877001543893e-8), p7 (p1 - 6.612877001543893e-8),
+          p8 (6.506085981072829e-8 - 1.1702375735112014e-9 * r)
+    {
+    }
+
+    double process (double x, double a)
+    {
+        c = 0.9929999709129333 * c + 0.007000000216066837;
+        g = 0.9929999709129333 * g + 0.007000000216066837 * a;
+        const double d = ((g * p2 + p6) * g + c * p3 + 7.885034847276984e-7) * r + 4.408584936754778e-5;
+        const double w =
+            x - ((((g * p8 + p7) * g + c * p4 - 7.885034847276984e-7) * r + 4.408584936754778e-5) * s2 +
+                 (((2.3404751470224028e-9 * g - 2.365510454183095e-9) * g - 4.731020575299283e-10 * c) * r * r +
+                  8.817169873509556e-5) *
+                     s1) /
+                    d;
+        const double t = ((5.126665343612778e-23 * g - 1.590410136920184e-9) * g - 3.180820329351519e-10 * c) * r * r;
+        const double y =
+            ((((3.180820273840368e-9 - 1.0253330687225556e-22 * g) * g + 6.361640658703038e-10 * c) * r * r) * s1 +
+             (t - p5) * w + (t + p5) * s2) /
+            d;
+        s2 = s1;
+        s1 = w;
+        const double z = -y;
+        return z - 0.001 * std::tanh (z * z * z) + 0.001 * std::tanh (z * z * z * z);
+    }
+
+private:
+    const double r, p1, p2, p3, p4, p5, p6, p7, p8;
+    double g = 0.0, c = 0.0, s1 = 0.0, s2 = 0.0;
+};
+
+// The whole module as written, every value computed afresh at every sample in double: gains by std::pow, the
+// high-pass designed by std::tan, drive and compensation by std::pow, the circuit exact.
+class ExactExciter
+{
+public:
+    ExactExciter (const ExciterModule& m, double sampleRate)
+        : module (m), rate (sampleRate), circuits{ExactCircuit (sampleRate), ExactCircuit (sampleRate)}
+    {
+    }
+
+    float process (float x, int channel, int pos, int length)
+    {
+        const float t = moduleProgress (module.frame.follow.get(), pos, length, pos, length);
+        const auto sweep = [t] (const SweptControl& pair)
+        {
+            const float start = pair.start(), end = pair.end();
+            return std::abs (end - start) < 0.000001f ? start : start + (end - start) * t;
+        };
+        const float xi = x * (float)std::pow (10.0, sweep (module.frame.inputGain) / 20.0);
+        const float m = sweep (module.frame.mix);
+        const float gOut = (float)std::pow (10.0, sweep (module.frame.outputGain) / 20.0);
+        if (channel == 0)
+        {
+            const double target =
+                juce::jlimit (0.0, 1.0, juce::jlimit (0.0f, 100.0f, sweep (module.amount)) * 0.01) * 0.9523809523809523;
+            const double b = std::exp (-juce::MathConstants<double>::twoPi / (rate * 0.005));
+            u = (1.0 - b) * target + b * u;
+            if (std::fpclassify (u) != FP_NORMAL)
+                u = 0.0;
+            drive = std::pow (10.0, 24.0 * u / 20.0);
+            compensation = std::pow (10.0, -8.0 * u / 20.0) / (1.3 * drive);
+        }
+        auto& highPass = highPasses[(size_t)channel];
+        const float f = std::min (juce::jlimit (1000.0f, 20000.0f, sweep (module.frequency)), 0.49f * (float)rate);
+        if (!(std::abs (f - designed[(size_t)channel]) < 0.01f))
+        {
+            const double k = std::tan (juce::MathConstants<double>::pi * f / (float)rate);
+            const double n = 1.0 / (1.0 + k / 0.7 + k * k);
+            highPass.b0 = highPass.b2 = (float)n;
+            highPass.b1 = (float)(-2.0 * n);
+            highPass.a1 = (float)(2.0 * n * (k * k - 1.0));
+            highPass.a2 = (float)((1.0 - k / 0.7 + k * k) * n);
+            designed[(size_t)channel] = f;
+        }
+        const float h = highPass.processSample (xi);
+        const float wet = (float)(circuits[(size_t)channel].process (h * drive, u) * compensation);
+        return gOut * (xi + juce::jlimit (0.0f, 1.0f, m / 100.0f) * (wet - xi));
+    }
+
+private:
+    const ExciterModule& module;
+    double rate;
+    std::array<ExactCircuit, 2> circuits;
+    std::array<BiquadSection, 2> highPasses{};
+    std::array<float, 2> designed{-1.0f, -1.0f};
+    double u = 0.0, drive = 1.0, compensation = 1.0 / 1.3;
+};
+} // namespace
+
 TEST (ExciterModule, CircuitMatchesItsRecursionComputedAfreshEverySample)
 {
-    // The circuit caches its coefficients while the controls hold and multiplies by 1 / D; the reference divides
-    // and recomputes everything every sample. Full scale with the amount rising and falling: within 1e-5.
+    // Full scale with the amount rising and falling, alone and as the second channel taking its twin's
+    // coefficients: within 1e-5 of the recursion computed afresh.
     for (const double rate : {44100.0, 96000.0})
     {
-        ExciterCircuit circuit;
+        ExciterCircuit circuit, twin;
         circuit.prepare (rate);
         circuit.reset();
-        const double r = rate, p1 = 1.1827552270915476e-9 * r, p5 = 1.0602733482301119e-6 * r;
-        const double p2 = -6.506085981072829e-8 - 1.1702375735112014e-9 * r;
-        const double p3 = 2.3655102876496414e-10 * r + 1.3225754713630522e-8;
-        const double p4 = 2.3655102876496414e-10 * r - 1.3225754713630522e-8;
-        const double p6 = p1 + 6.612877001543893e-8, p7 = p1 - 6.612877001543893e-8;
-        const double p8 = 6.506085981072829e-8 - 1.1702375735112014e-9 * r;
-        double g = 0.0, c = 0.0, s1 = 0.0, s2 = 0.0, largest = 0.0;
+        twin.prepare (rate);
+        twin.reset();
+        ExactCircuit exact (rate);
+        double largest = 0.0, largestTwin = 0.0;
         for (int i = 0; i < 20000; ++i)
         {
             const double x = (i / 700) % 2 == 0 ? std::sin (0.9 * i) : 0.3 * std::sin (0.05 * i);
             const double a = i < 10000 ? 0.9523809523809523 : 0.2;
-            c = 0.9929999709129333 * c + 0.007000000216066837;
-            g = 0.9929999709129333 * g + 0.007000000216066837 * a;
-            const double d = ((g * p2 + p6) * g + c * p3 + 7.885034847276984e-7) * r + 4.408584936754778e-5;
-            const double w =
-                x - ((((g * p8 + p7) * g + c * p4 - 7.885034847276984e-7) * r + 4.408584936754778e-5) * s2 +
-                     (((2.3404751470224028e-9 * g - 2.365510454183095e-9) * g - 4.731020575299283e-10 * c) * r * r +
-                      8.817169873509556e-5) *
-                         s1) /
-                        d;
-            const double t =
-                ((5.126665343612778e-23 * g - 1.590410136920184e-9) * g - 3.180820329351519e-10 * c) * r * r;
-            const double y =
-                ((((3.180820273840368e-9 - 1.0253330687225556e-22 * g) * g + 6.361640658703038e-10 * c) * r * r) * s1 +
-                 (t - p5) * w + (t + p5) * s2) /
-                d;
-            s2 = s1;
-            s1 = w;
-            const double z = -y;
-            const double expected = z - 0.001 * std::tanh (z * z * z) + 0.001 * std::tanh (z * z * z * z);
+            const double expected = exact.process (x, a);
             largest = std::max (largest, std::abs (circuit.process (x, a, 0.0) - expected));
+            largestTwin = std::max (largestTwin, std::abs (twin.process (x, a, 0.0, circuit) - expected));
         }
         EXPECT_LT (largest, 1.0e-5) << rate;
+        EXPECT_LT (largestTwin, 1.0e-5) << rate;
+    }
+}
+
+TEST (ExciterModule, StaysWithinMinus100DecibelsOfItsComputationAfreshEverySample)
+{
+    // Full scale behind +24 dB falling to -12 dB of input gain, every control sweeping, through processBlock
+    // (both channels, blocks of 512) and processSample; at 44.1 kHz the high-pass also runs up to 0.49 of the
+    // rate, where its tangent is folded.
+    for (const double rate : {48000.0, 44100.0})
+    {
+        const auto configure = [rate] (ExciterModule& exciter)
+        {
+            sweepFrameForExactness (exciter.frame);
+            exciter.frequency.setStart (1000.0f);
+            exciter.frequency.setEnd (rate < 48000.0 ? 20000.0f : 12000.0f);
+            exciter.amount.setStart (100.0f);
+            exciter.amount.setEnd (0.0f);
+            exciter.prepare ({rate, 512, 2});
+        };
+        ExciterModule exciter, single; // single is fed one sample at a time
+        configure (exciter);
+        configure (single);
+        const int length = 12000;
+        const auto input = toneTestSignal (2, 2 * length, 1.0f);
+        const auto viaBlocks = rendered (exciter, input, 512, length);
+        ExactExciter exact (exciter, rate);
+        float worstBlock = 0.0f, worstSingle = 0.0f;
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float x = input.getSample (c, i);
+                const int pos = i % length;
+                const float expected = exact.process (x, c, pos, length);
+                worstBlock = std::max (worstBlock, std::abs (viaBlocks.getSample (c, i) - expected));
+                worstSingle =
+                    std::max (worstSingle, std::abs (single.processSample (x, c, pos, length, pos, length) - expected));
+            }
+        EXPECT_LT (worstBlock, 1.0e-5f) << rate;
+        EXPECT_LT (worstSingle, 1.0e-5f) << rate;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "AllocationGuard.h"
 #include "ModuleBlockRunner.h"
 #include "ProcessorHarness.h"
+#include "ExactnessFrame.h"
 #include "ModuleControls.h"
 
 #include <gtest/gtest.h>
@@ -75,34 +76,36 @@ std::vector<SweptControl*> ownControls (DistortionModule& m) { return {&m.drive,
 std::vector<SweptControl*> ownControls (SaturationModule& m) { return {&m.drive, &m.warmth}; }
 
 // The largest difference between the module and `Exact`, its computation with every decibel value exact, over
-// two refresh cycles of a full-scale signal with every control swept and +24 dB of input gain at the start.
+// two refresh cycles of a full-scale signal with every control swept and +24 dB of input gain at the start: the
+// module fed one sample at a time, and a twin through processBlock in blocks of 512.
 template <typename Module, typename Exact> float worstDifferenceFromExact()
 {
-    Module module;
-    module.frame.follow.set (1.0f);
-    module.frame.mix.setStart (100.0f);
-    module.frame.mix.setEnd (60.0f);
-    module.frame.inputGain.setStart (24.0f);
-    module.frame.inputGain.setEnd (-12.0f);
-    module.frame.outputGain.setStart (-24.0f);
-    module.frame.outputGain.setEnd (6.0f);
-    const auto controls = ownControls (module);
-    controls.front()->setStart (0.0f);
-    controls.front()->setEnd (100.0f);
-    controls.back()->setStart (100.0f);
-    controls.back()->setEnd (0.0f);
-    module.prepare ({48000.0, 512, 2});
+    const auto configure = [] (Module& module)
+    {
+        sweepFrameForExactness (module.frame);
+        const auto controls = ownControls (module);
+        controls.front()->setStart (0.0f);
+        controls.front()->setEnd (100.0f);
+        controls.back()->setStart (100.0f);
+        controls.back()->setEnd (0.0f);
+        module.prepare ({48000.0, 512, 2});
+    };
+    Module module, twin;
+    configure (module);
+    configure (twin);
     Exact exact (module, 48000.0);
     const int length = 12000;
     const auto input = steppedTones (2, 2 * length, 1.0f);
+    const auto viaBlocks = renderInBlocks (twin, input, 512, length);
     float worst = 0.0f;
     for (int i = 0; i < input.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
         {
             const float x = input.getSample (c, i);
             const int pos = i % length;
-            worst = std::max (worst, std::abs (module.processSample (x, c, pos, length, pos, length) -
-                                               exact.process (x, c, pos, length)));
+            const float expected = exact.process (x, c, pos, length);
+            worst = std::max (worst, std::abs (module.processSample (x, c, pos, length, pos, length) - expected));
+            worst = std::max (worst, std::abs (viaBlocks.getSample (c, i) - expected));
         }
     return worst;
 }
