@@ -14,8 +14,8 @@ TEST (FastMath, DecibelGainStaysWithinMinus100DecibelsOfTheExactRule)
     double worstRelative = 0.0;
     for (int step = 0; step <= 124000; ++step)
     {
-        const float dB = -99.999f + 0.001f * (float) step;
-        const double exact = std::pow (10.0, (double) dB / 20.0);
+        const float dB = -99.999f + 0.001f * (float)step;
+        const double exact = std::pow (10.0, (double)dB / 20.0);
         const double fast = fastDecibelsToGain (dB);
         ASSERT_LE (std::abs (fast - exact), 1.0e-5) << dB << " dB";
         worstRelative = std::max (worstRelative, std::abs (fast - exact) / exact);
@@ -37,9 +37,9 @@ TEST (FastMath, DecibelGainKeepsTheSilenceFloorAndTheExactRuleAtWholeOctaves)
 
 TEST (FastMath, WholePowerMatchesThePowerFunction)
 {
-    for (const int n : { 0, 1, 2, 3, 9, 16 })
-        for (const float x : { 0.0f, 0.013f, 0.5f, 0.99f, 1.0f })
-            EXPECT_NEAR (wholePower (x, n), std::pow (x, (float) n), 2.0e-7f) << x << "^" << n;
+    for (const int n : {0, 1, 2, 3, 9, 16})
+        for (const float x : {0.0f, 0.013f, 0.5f, 0.99f, 1.0f})
+            EXPECT_NEAR (wholePower (x, n), std::pow (x, (float)n), 2.0e-7f) << x << "^" << n;
 }
 
 TEST (FastMath, DecibelRampFollowsTheRuleAlongSweepsJumpsAndHeldValues)
@@ -50,8 +50,8 @@ TEST (FastMath, DecibelRampFollowsTheRuleAlongSweepsJumpsAndHeldValues)
         int length;
     };
     // Gains up to +24 dB on a full-scale signal, sweeps up and down, a held pair, one touching the floor.
-    const Case cases[] = { { -24.0f, 24.0f, 24000 }, { 24.0f, -60.0f, 1000 }, { 3.0f, 3.0f, 5000 },
-                           { 0.0f, -100.0f, 3000 }, { -12.0f, 12.0f, 1 } };
+    const Case cases[] = {
+        {-24.0f, 24.0f, 24000}, {24.0f, -60.0f, 1000}, {3.0f, 3.0f, 5000}, {0.0f, -100.0f, 3000}, {-12.0f, 12.0f, 1}};
     for (const auto& c : cases)
     {
         DecibelRamp ramp;
@@ -61,13 +61,30 @@ TEST (FastMath, DecibelRampFollowsTheRuleAlongSweepsJumpsAndHeldValues)
             // Run on, repeat a position now and then (channel 1), and jump back as a new slice or cycle does.
             if (n % 997 == 0)
                 pos = (pos * 7) % (c.length + 1);
-            const double t = c.length >= 1 && c.start != c.end ? std::min ((double) pos / c.length, 1.0) : 0.0;
-            const double dB = c.start + ((double) c.end - c.start) * t;
+            const double t = c.length >= 1 && c.start != c.end ? std::min ((double)pos / c.length, 1.0) : 0.0;
+            const double dB = c.start + ((double)c.end - c.start) * t;
             const double expected = dB <= -100.0 ? 0.0 : std::pow (10.0, dB / 20.0);
             ASSERT_NEAR (ramp.gainAt (c.start, c.end, pos, c.length), expected, 1.0e-5)
                 << c.start << ".." << c.end << " at " << pos << " of " << c.length;
             if (n % 5 != 0)
                 pos = pos + 1 > c.length ? 0 : pos + 1;
         }
+    }
+}
+
+TEST (FastMath, LogarithmAsinhAndSineOfTurnsFollowTheLibrary)
+{
+    // Across the magnitudes the tape's saturator and rider meet, and every quarter of the circle.
+    for (const double x : {1.0e-300, 1.0e-5, 0.2317, 0.7071, 1.0, 1.4142, 1.4143, 3.0, 1234.5, 1.0e30})
+        EXPECT_NEAR (fastLn (x), std::log (x), 1.0e-12 * std::max (1.0, std::abs (std::log (x)))) << x;
+    for (const double z : {0.0, 1.0e-9, -3.0e-4, 0.5, -0.9, 2.57, -40.0, 1.0e8, -1.0e120})
+        EXPECT_NEAR (fastAsinh (z), std::asinh (z), 1.0e-12 * std::max (1.0, std::abs (std::asinh (z)))) << z;
+    EXPECT_TRUE (std::isnan (fastAsinh (std::nan (""))));
+    for (double turns = 0.0; turns < 1.5; turns += 0.0123)
+    {
+        double s, c;
+        sinCosOfTurns (turns, s, c);
+        EXPECT_NEAR (s, std::sin (6.283185307179586 * turns), 4.0e-15) << turns;
+        EXPECT_NEAR (c, std::cos (6.283185307179586 * turns), 4.0e-15) << turns;
     }
 }

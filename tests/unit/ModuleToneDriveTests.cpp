@@ -369,14 +369,6 @@ TEST (DistortionModule, ExpandsOnlyBelowALevelThatFallsWithTheDrive)
 
 namespace
 {
-// The gain of a swept decibel pair at a position, from the position in double: the float sweep's own rounding
-// (a few parts in 10^7) is no part of the decibel rule.
-double exactGain (const SweptControl& pair, int pos, int length)
-{
-    const double t = std::abs (pair.end() - pair.start()) < 0.001f ? 0.0 : (double)pos / (double)length;
-    return std::pow (10.0, (pair.start() + (pair.end() - pair.start()) * t) / 20.0);
-}
-
 // The distortion computed as written, every decibel value by std::pow at every sample, for one channel pair.
 class ExactDistortion
 {
