@@ -42,14 +42,17 @@ float tableAt (const std::array<float, 21>& table, float driveShare) noexcept
     return table[(size_t)i] + (table[(size_t)i + 1] - table[(size_t)i]) * (position - static_cast<float> (i));
 }
 
-// Dot products in eight independent lanes, which the compiler turns into vector arithmetic.
+// Dot products in sixteen independent lanes, which the compiler turns into four vector sums that do not wait on
+// one another.
 template <int length> float dot (const float* a, const float* b) noexcept
 {
-    std::array<float, 8> lanes{};
+    std::array<float, 16> lanes{};
     int j = 0;
-    for (; j + 8 <= length; j += 8)
-        for (int l = 0; l < 8; ++l)
+    for (; j + 16 <= length; j += 16)
+        for (int l = 0; l < 16; ++l)
             lanes[(size_t)l] += a[j + l] * b[j + l];
+    for (int l = 0; l < 8; ++l)
+        lanes[(size_t)l] += lanes[(size_t)l + 8];
     float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
     for (; j < length; ++j)
         sum += a[j] * b[j];
@@ -89,10 +92,14 @@ float SaturationShaper::process (int channel, float sample, float scale) noexcep
     state.inputPosition = (state.inputPosition + 1) & (inputSize - 1);
     // The 33 newest inputs, oldest first.
     const float* window = state.input.data() + state.inputPosition + inputSize - 33;
-    PhaseTaps sub{};
+    // Four running sums per phase (taps j, j + 4, ...), so that the additions do not wait on one another.
+    std::array<PhaseTaps, 4> partial{};
     for (size_t j = 0; j < interleavedPhases.size(); ++j)
         for (size_t q = 0; q < 4; ++q)
-            sub[q] += window[j] * interleavedPhases[j][q];
+            partial[j & 3][q] += window[j] * interleavedPhases[j][q];
+    PhaseTaps sub;
+    for (size_t q = 0; q < 4; ++q)
+        sub[q] = (partial[0][q] + partial[1][q]) + (partial[2][q] + partial[3][q]);
 
     const float g = 2.35f * scale - 1.35f;
     const float inputScale = 0.2969696f * inverseOf (g);
