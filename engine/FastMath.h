@@ -67,3 +67,80 @@ inline float wholePower (float x, int n) noexcept
             result *= x;
     return result;
 }
+
+/** ln x for a finite x of at least 1e-300, within 1e-12 of std::log (relative): the exponent from the bits, and
+    ln m = 2 atanh ((m - 1) / (m + 1)) by its series for the mantissa m in sqrt (1/2) .. sqrt (2). */
+inline double fastLn (double x) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    int exponent = static_cast<int> ((bits >> 52) & 0x7ff) - 1023;
+    bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+    double m;
+    std::memcpy (&m, &bits, sizeof (m));
+    if (m > 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++exponent;
+    }
+    // |s| <= 0.1716, so the terms beyond s^13 stay below 5e-13.
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    const double series =
+        2.0 + s2 * (2.0 / 3.0 +
+                    s2 * (2.0 / 5.0 + s2 * (2.0 / 7.0 + s2 * (2.0 / 9.0 + s2 * (2.0 / 11.0 + s2 * (2.0 / 13.0))))));
+    return static_cast<double> (exponent) * 0.6931471805599453 + s * series;
+}
+
+/** asinh z = ln (sqrt (z^2 + 1) + |z|), signed like z, within 1e-12 of std::asinh (relative). Magnitudes
+    beyond 1e100 and NaN take the library function. */
+inline double fastAsinh (double z) noexcept
+{
+    const double a = std::abs (z);
+    if (!(a < 1.0e100))
+        return std::asinh (z);
+    const double r = fastLn (std::sqrt (a * a + 1.0) + a);
+    return z < 0.0 ? -r : r;
+}
+
+/** sin and cos of 2 pi `turns` for turns in 0 .. 2^20, within 4e-15 of the library functions: the nearest
+    quarter turn is taken off exactly and the rest (at most an eighth of a turn) goes through the Taylor series. */
+inline void sinCosOfTurns (double turns, double& sine, double& cosine) noexcept
+{
+    const auto nearestQuarter = static_cast<long long> (turns * 4.0 + 0.5); // truncation floors a positive value
+    const auto quarters = static_cast<double> (nearestQuarter);
+    const double x = (turns - quarters * 0.25) * 6.283185307179586;
+    const double x2 = x * x;
+    const double s =
+        x * (1.0 - x2 * (1.0 / 6.0 -
+                         x2 * (1.0 / 120.0 - x2 * (1.0 / 5040.0 - x2 * (1.0 / 362880.0 -
+                                                                        x2 * (1.0 / 39916800.0 -
+                                                                              x2 * (1.0 / 6227020800.0 -
+                                                                                    x2 * (1.0 / 1307674368000.0))))))));
+    const double c =
+        1.0 - x2 * (0.5 - x2 * (1.0 / 24.0 -
+                                x2 * (1.0 / 720.0 -
+                                      x2 * (1.0 / 40320.0 -
+                                            x2 * (1.0 / 3628800.0 -
+                                                  x2 * (1.0 / 479001600.0 - x2 * (1.0 / 87178291200.0 -
+                                                                                  x2 * (1.0 / 20922789888000.0))))))));
+    switch (static_cast<int> (nearestQuarter & 3))
+    {
+        case 0:
+            sine = s;
+            cosine = c;
+            break;
+        case 1:
+            sine = c;
+            cosine = -s;
+            break;
+        case 2:
+            sine = -s;
+            cosine = -c;
+            break;
+        default:
+            sine = -c;
+            cosine = s;
+            break;
+    }
+}

@@ -1,15 +1,28 @@
 #include "TapesimModule.h"
 
+namespace
+{
+// (0.3 sin 3θ + sin θ + 0.1 sin 7θ) / 1.4, with sin nθ = 2 cos θ sin (n-1)θ - sin (n-2)θ.
+double flutterShapeOf (double s1, double cosine) noexcept
+{
+    const double twoCos = 2.0 * cosine;
+    const double s2 = twoCos * s1;
+    const double s3 = twoCos * s2 - s1;
+    const double s4 = twoCos * s3 - s2;
+    const double s5 = twoCos * s4 - s3;
+    const double s6 = twoCos * s5 - s4;
+    const double s7 = twoCos * s6 - s5;
+    return (0.3 * s3 + s1 + 0.1 * s7) / 1.4;
+}
+} // namespace
+
 void TapesimModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
-    const juce::dsp::ProcessSpec single{spec.sampleRate, spec.maximumBlockSize, 1};
+    wowStep = 0.5f / sampleRate;
+    flutterStep = 6.0f / sampleRate;
     for (auto& line : lines)
-    {
-        line.prepare (single);
-        line.setMaximumDelayInSamples (1 + static_cast<int> (0.01 * spec.sampleRate));
-        line.reset();
-    }
+        line.allocate (spec.sampleRate, 0.01, 4);
     for (auto& machine : machines)
     {
         machine.drive = 1.0f;
@@ -23,36 +36,68 @@ void TapesimModule::prepare (const juce::dsp::ProcessSpec& spec)
 void TapesimModule::reset() noexcept
 {
     for (auto& line : lines)
-        line.reset();
+        line.clear();
     for (auto& machine : machines)
         machine.clear();
     wowPhase = flutterPhase = 0.0f;
+    updateOscillatorValues();
     gains.reset();
 }
 
-float TapesimModule::delayFor (int channel, float wowPercent, float flutterPercent) const noexcept
+inline void TapesimModule::updateOscillatorValues() noexcept
 {
-    constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    const double wowOffset = channel == 0 ? 0.0 : 0.31;
-    const double flutterOffset = channel == 0 ? 0.0 : 0.47;
+    // The right channel's phases lead by fixed offsets (0.31 and 0.47 of a cycle): its sines follow from the left
+    // channel's by the angle-sum formulas, so each oscillator needs one sine and cosine a frame.
+    constexpr double wowLeadSin = 0.9297764858882513, wowLeadCos = -0.368124552684678;
+    constexpr double flutterLeadSin = 0.18738131458572502, flutterLeadCos = -0.9822872507286886;
+    double sine, cosine;
+    sinCosOfTurns (static_cast<double> (wowPhase), sine, cosine);
+    wowSine[0] = sine;
+    wowSine[1] = sine * wowLeadCos + cosine * wowLeadSin;
 
-    // sin 3θ and sin 7θ from sin θ and cos θ by the recurrence sin nθ = 2 cos θ sin (n-1)θ - sin (n-2)θ.
-    const double theta = twoPi * (flutterOffset + static_cast<double> (flutterPhase));
-    const double s1 = std::sin (theta);
-    const double twoCos = 2.0 * std::cos (theta);
-    const double s2 = twoCos * s1;
-    const double s3 = twoCos * s2 - s1;
-    const double s4 = twoCos * s3 - s2;
-    const double s5 = twoCos * s4 - s3;
-    const double s6 = twoCos * s5 - s4;
-    const double s7 = twoCos * s6 - s5;
-    const double shape = (0.3 * s3 + s1 + 0.1 * s7) / 1.4;
+    sinCosOfTurns (static_cast<double> (flutterPhase), sine, cosine);
+    flutterShape[0] = flutterShapeOf (sine, cosine);
+    flutterShape[1] = flutterShapeOf (sine * flutterLeadCos + cosine * flutterLeadSin,
+                                      cosine * flutterLeadCos - sine * flutterLeadSin);
+}
 
+inline void TapesimModule::advanceOscillators() noexcept
+{
+    wowPhase += wowStep;
+    if (wowPhase >= 1.0f)
+        wowPhase -= 1.0f;
+    flutterPhase += flutterStep;
+    if (flutterPhase >= 1.0f)
+        flutterPhase -= 1.0f;
+    updateOscillatorValues();
+}
+
+inline float TapesimModule::delayed (int channel, float s, float wowPercent, float flutterPercent) noexcept
+{
     const double rate = sampleRate;
-    const double wowSine = std::sin (twoPi * (wowOffset + static_cast<double> (wowPhase)));
-    const double delay = 1.0 + (wowSine + 1.0) * wowPercent * 0.01 * 0.0012 * rate +
-                         (shape + 1.0) * flutterPercent * 0.01 * 0.00015 * rate;
-    return static_cast<float> (std::max (1.0, std::min (delay, rate * 0.01 - 1.0)));
+    const auto c = static_cast<size_t> (channel);
+    const double delay = 1.0 + (wowSine[c] + 1.0) * wowPercent * 0.01 * 0.0012 * rate +
+                         (flutterShape[c] + 1.0) * flutterPercent * 0.01 * 0.00015 * rate;
+    auto& line = lines[c];
+    line.write (s);
+    const float d = line.read (static_cast<float> (std::max (1.0, std::min (delay, rate * 0.01 - 1.0))));
+    line.advance();
+    return d;
+}
+
+inline void TapesimModule::updateAmount (float wowPercent, float flutterPercent) noexcept
+{
+    const float amount = juce::jlimit (0.0f, 1.0f, (wowPercent + flutterPercent) * 0.005f);
+    if (std::abs (amount - lastAmount) > 0.0001f)
+    {
+        lastAmount = amount;
+        const float compensation = std::pow (10.0f, -0.2f * amount);
+        for (auto& machine : machines)
+        {
+            machine.drive = 1.0f + 1.57f * amount;
+            machine.compensation = compensation;
+        }
+    }
 }
 
 float TapesimModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -68,33 +113,50 @@ float TapesimModule::processSample (float x, int channel, int stutterPos, int st
     const float w = wow.sweep (t);
     const float f = flutter.sweep (t);
     if (channel == 0)
-    {
-        wowPhase += 0.5f / sampleRate;
-        if (wowPhase >= 1.0f)
-            wowPhase -= 1.0f;
-        flutterPhase += 6.0f / sampleRate;
-        if (flutterPhase >= 1.0f)
-            flutterPhase -= 1.0f;
-    }
-
-    auto& line = lines[static_cast<size_t> (channel)];
-    line.pushSample (0, s);
-    const float d = line.popSample (0, delayFor (channel, w, f));
-
-    const float amount = juce::jlimit (0.0f, 1.0f, (w + f) * 0.005f);
-    if (std::abs (amount - lastAmount) > 0.0001f)
-    {
-        lastAmount = amount;
-        const float compensation = std::pow (10.0f, -0.2f * amount);
-        for (auto& machine : machines)
-        {
-            machine.drive = 1.0f + 1.57f * amount;
-            machine.compensation = compensation;
-        }
-    }
-
+        advanceOscillators();
+    const float d = delayed (channel, s, w, f);
+    updateAmount (w, f);
     const float y = machines[static_cast<size_t> (channel)].process (d);
     return s + m / 100.0f * (gOut * y - s);
 }
 
-void TapesimModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+void TapesimModule::processBlock (const ChainBlock& block) noexcept
+{
+    if (block.firstChannel != 0 || block.numChannels != 2)
+    {
+        processFramesOf (*this, block);
+        return;
+    }
+
+    // A stereo block: processSample's steps for channel 0 and 1 of each frame, the oscillators computed once and
+    // the two cores' filters run side by side (the same arithmetic, so the same results).
+    TapeMachine::Pair cores (machines[0], machines[1]);
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (frame.follow.isInactive())
+            continue;
+        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
+        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
+        const auto [t, sLeft, m, gOut] = gains.at (frame, left[i], sp, sl, rp, rl);
+        const float sRight = gains.at (frame, right[i], sp, sl, rp, rl).xi;
+        if (std::abs (m) < 0.001f)
+        {
+            left[i] = gOut * sLeft;
+            right[i] = gOut * sRight;
+            continue;
+        }
+
+        const float w = wow.sweep (t);
+        const float f = flutter.sweep (t);
+        advanceOscillators();
+        float yLeft = delayed (0, sLeft, w, f);
+        float yRight = delayed (1, sRight, w, f);
+        updateAmount (w, f);
+        cores.process (yLeft, yRight);
+        left[i] = sLeft + m / 100.0f * (gOut * yLeft - sLeft);
+        right[i] = sRight + m / 100.0f * (gOut * yRight - sRight);
+    }
+    cores.store();
+}

@@ -2,6 +2,7 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "InterpolatedDelayLine.h"
 #include "RampedFrameGains.h"
 #include "TapeMachine.h"
 
@@ -30,14 +31,25 @@ public:
     SweptControl flutter{25.0f, 0.0f, 100.0f};
 
 private:
-    // Delay in samples of `channel` for the current oscillator phases.
-    float delayFor (int channel, float wowPercent, float flutterPercent) const noexcept;
+    // Both phases forward by one frame (channel 0's call), and the oscillator values of both channels with them.
+    void advanceOscillators() noexcept;
+    // The wow sine and flutter shape of each channel for the current phases.
+    void updateOscillatorValues() noexcept;
+    // Writes `s` into the channel's line and reads it back at the current wow and flutter delay.
+    float delayed (int channel, float s, float wowPercent, float flutterPercent) noexcept;
+    // Hands the cores a new drive and compensation when wow plus flutter has moved.
+    void updateAmount (float wowPercent, float flutterPercent) noexcept;
 
     float sampleRate = 44100.0f;
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> lines;
+    float wowStep = 0.5f / 44100.0f;
+    float flutterStep = 6.0f / 44100.0f;
+    std::array<InterpolatedDelayLine, 2> lines;
     std::array<TapeMachine, 2> machines;
     float lastAmount = -1.0f;
     float wowPhase = 0.0f;
     float flutterPhase = 0.0f;
+    // Per channel, computed once a frame: the wow sine and the flutter shape, each -1..1.
+    std::array<double, 2> wowSine{};
+    std::array<double, 2> flutterShape{};
     RampedFrameGains gains;
 };

@@ -103,3 +103,20 @@ TEST (FastMath, TanAndAtanFollowTheLibraryAcrossTheirRanges)
         EXPECT_NEAR (fastAtan (-x), -juce::MathConstants<float>::halfPi, 1.0e-7f);
     }
 }
+
+TEST (FastMath, LogarithmAsinhAndSineOfTurnsFollowTheLibrary)
+{
+    // Across the magnitudes the tape's saturator and rider meet, and every quarter of the circle.
+    for (const double x : {1.0e-300, 1.0e-5, 0.2317, 0.7071, 1.0, 1.4142, 1.4143, 3.0, 1234.5, 1.0e30})
+        EXPECT_NEAR (fastLn (x), std::log (x), 1.0e-12 * std::max (1.0, std::abs (std::log (x)))) << x;
+    for (const double z : {0.0, 1.0e-9, -3.0e-4, 0.5, -0.9, 2.57, -40.0, 1.0e8, -1.0e120})
+        EXPECT_NEAR (fastAsinh (z), std::asinh (z), 1.0e-12 * std::max (1.0, std::abs (std::asinh (z)))) << z;
+    EXPECT_TRUE (std::isnan (fastAsinh (std::nan (""))));
+    for (double turns = 0.0; turns < 1.5; turns += 0.0123)
+    {
+        double s, c;
+        sinCosOfTurns (turns, s, c);
+        EXPECT_NEAR (s, std::sin (6.283185307179586 * turns), 4.0e-15) << turns;
+        EXPECT_NEAR (c, std::cos (6.283185307179586 * turns), 4.0e-15) << turns;
+    }
+}

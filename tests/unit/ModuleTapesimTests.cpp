@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -228,4 +229,140 @@ TEST (TapesimModule, KeepsTheFrameRules)
         [] (TapesimModule& m) {
             return std::vector<SweptControl*>{&m.wow, &m.flutter};
         });
+}
+
+namespace
+{
+// The tape computed as written, one sample at a time: library sines in double, JUCE's delay lines, the seven
+// sections in double, asinh and log10 in double, every decibel value by std::pow.
+class ExactTape
+{
+public:
+    ExactTape (const TapesimModule& m, double sampleRate) : module (m), rate ((float)sampleRate)
+    {
+        for (auto& line : lines)
+        {
+            line.prepare ({sampleRate, 512, 1});
+            line.setMaximumDelayInSamples (1 + (int)(0.01 * sampleRate));
+            line.reset();
+        }
+    }
+
+    float process (float x, int channel, int pos, int length)
+    {
+        const float t = moduleProgress (module.frame.follow.get(), pos, length, pos, length);
+        const float s = (float)exactGain (module.frame.inputGain, pos, length) * x;
+        const float gOut = (float)exactGain (module.frame.outputGain, pos, length);
+        const float m = module.frame.mix.sweep (t);
+        const float w = module.wow.sweep (t), f = module.flutter.sweep (t);
+        if (channel == 0)
+        {
+            wowPhase += 0.5f / rate;
+            if (wowPhase >= 1.0f)
+                wowPhase -= 1.0f;
+            flutterPhase += 6.0f / rate;
+            if (flutterPhase >= 1.0f)
+                flutterPhase -= 1.0f;
+        }
+        const double twoPi = juce::MathConstants<double>::twoPi;
+        const double theta = twoPi * ((channel == 0 ? 0.0 : 0.47) + flutterPhase);
+        const double shape = (0.3 * std::sin (3.0 * theta) + std::sin (theta) + 0.1 * std::sin (7.0 * theta)) / 1.4;
+        const double wowSine = std::sin (twoPi * ((channel == 0 ? 0.0 : 0.31) + wowPhase));
+        const double delay =
+            1.0 + (wowSine + 1.0) * w * 0.01 * 0.0012 * rate + (shape + 1.0) * f * 0.01 * 0.00015 * rate;
+        auto& line = lines[(size_t)channel];
+        line.pushSample (0, s);
+        const float d = line.popSample (0, (float)std::max (1.0, std::min (delay, rate * 0.01 - 1.0)));
+
+        const float amount = juce::jlimit (0.0f, 1.0f, (w + f) * 0.005f);
+        if (std::abs (amount - lastAmount) > 0.0001f)
+        {
+            lastAmount = amount;
+            drive = 1.0f + 1.57f * amount;
+            compensation = (float)std::pow (10.0, -0.2 * amount);
+        }
+        return s + m / 100.0f * (gOut * core (d, channel) - s);
+    }
+
+private:
+    float core (float x, int channel)
+    {
+        static constexpr double sections[7][6] = {
+            {0.9981580269373409, 0.0013065865481620173, 1.7103187689388812e-06, 1, -1.4084507042253522, -1},
+            {0.6945392064508507, 0.16674411081720877, 0.04003171920891284, 1, 0.21283601105429645, 0},
+            {0.9000690658845932, 0.07083697174515743, 0.0055749905826311605, 1, -0.06579517991431238, 0},
+            {0.15922655695224278, 0.2705524423691134, 0.4597136650630904, 0, 0, 1},
+            {0.12757855485256994, 0.19245181559719396, 0.29031290854060227, 1, -0.3258276209395677, 0},
+            {0.9982581717351752, 0.0018058847135218321, 3.2669099946992355e-06, 1, 0.07600358944930206, 0},
+            {0.9158097717935422, 0.12667184037058246, 0.017520838537730343, 1, 0, 0},
+        };
+        float y = x;
+        for (int k = 0; k < 7; ++k)
+        {
+            const double* c = sections[k];
+            auto& s = states[(size_t)channel][(size_t)k];
+            const double v = y, w = v - s[1];
+            const double band = c[0] * s[0] + c[1] * w, low = s[1] + c[1] * s[0] + c[2] * w;
+            s[0] = 2.0 * band - s[0];
+            s[1] = 2.0 * low - s[1];
+            y = (float)(c[3] * v + c[4] * band + c[5] * low);
+        }
+        const double m = std::asinh ((double)drive * y) * 1.597717524;
+        const double level = std::abs (m) * compensation;
+        const double levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
+        const double over = levelDb - -12.69999869912863;
+        const double target = (over > 0.0 ? (0.19999999761581425 - 1.0) * over : 0.0) + 1.0e-25;
+        double& envelope = envelopes[(size_t)channel];
+        envelope = target + (envelope - target) * (envelope < target ? 0.9998616740232795 : 0.9997916883696524);
+        const double dB = envelope - 1.0e-25;
+        const double gain = dB > -100.0 ? std::pow (10.0, dB / 20.0) : 0.0;
+        return (float)(0.812830627 * 0.676083088 * 1.083927155 * compensation * m * gain);
+    }
+
+    const TapesimModule& module;
+    float rate;
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> lines;
+    std::array<std::array<std::array<double, 2>, 7>, 2> states{};
+    std::array<double, 2> envelopes{1.0e-25, 1.0e-25};
+    float wowPhase = 0.0f, flutterPhase = 0.0f, lastAmount = 0.0f, drive = 1.0f, compensation = 1.0f;
+};
+} // namespace
+
+TEST (TapesimModule, StaysWithinMinus100DecibelsOfTheExactComputationInBlocksAndSampleBySample)
+{
+    // Full scale behind +24 dB of input gain, every control sweeping over a cycle, wow plus flutter moving the drive.
+    const int length = 12000;
+    const auto input = moduleTestSignal (4 * length, 1.0f);
+    for (const bool sampleBySample : {false, true})
+    {
+        TapesimModule tape;
+        sweepFrameControls (tape.frame, 1.0f);
+        setSweep (tape.frame.inputGain, 24.0f, -12.0f);
+        setSweep (tape.frame.outputGain, -24.0f, 6.0f);
+        setSweep (tape.frame.mix, 100.0f, 60.0f);
+        setSweep (tape.wow, 0.0f, 100.0f);
+        setSweep (tape.flutter, 100.0f, 30.0f);
+        tape.prepare ({48000.0, 512, 2});
+        ExactTape exact (tape, 48000.0);
+        // processBlock runs stereo frames side by side; processSample one channel at a time.
+        auto out = input;
+        if (sampleBySample)
+            for (size_t i = 0; i < input.left.size(); ++i)
+            {
+                const int pos = (int)i % length;
+                out.left[i] = tape.processSample (input.left[i], 0, pos, length, pos, length);
+                out.right[i] = tape.processSample (input.right[i], 1, pos, length, pos, length);
+            }
+        else
+            out = runModuleInBlocks (tape, input, 512, length);
+        float worst = 0.0f;
+        for (size_t i = 0; i < input.left.size(); ++i)
+        {
+            const int pos = (int)i % length;
+            worst = std::max (worst, std::abs (out.left[i] - exact.process (input.left[i], 0, pos, length)));
+            worst = std::max (worst, std::abs (out.right[i] - exact.process (input.right[i], 1, pos, length)));
+        }
+        EXPECT_LT (worst, 1.0e-5f) << (sampleBySample ? "sample by sample" : "in blocks");
+        EXPECT_GT (worst, 0.0f); // the module computes its own way, not a copy of the above
+    }
 }

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -374,14 +377,6 @@ TEST (DistortionModule, ExpandsOnlyBelowALevelThatFallsWithTheDrive)
 
 namespace
 {
-// The gain of a swept decibel pair at a position, from the position in double: the float sweep's own rounding
-// (a few parts in 10^7) is no part of the decibel rule.
-double exactGain (const SweptControl& pair, int pos, int length)
-{
-    const double t = std::abs (pair.end() - pair.start()) < 0.001f ? 0.0 : (double)pos / (double)length;
-    return std::pow (10.0, (pair.start() + (pair.end() - pair.start()) * t) / 20.0);
-}
-
 // The distortion computed as written, every decibel value by std::pow at every sample, for one channel pair.
 class ExactDistortion
 {
@@ -744,14 +739,78 @@ TEST (SaturationModule, ChannelsAboveOneAndTheFastPathAreUntouchedByGains)
 
 namespace
 {
+namespace tables
+{
+#include "SaturationShaperTables.inc"
+}
+
+// The shaper as written, one sub-sample and one dot product after another, each sum in tap order.
+class PlainShaper
+{
+public:
+    float process (int channel, float x, float driveShare, float scale)
+    {
+        static constexpr float p[21] = {0.9815587f, 0.9800395f, 0.9783283f, 0.976392f,  0.97419f,   0.9716727f,
+                                        0.9687786f, 0.9654307f, 0.9615319f, 0.956959f,  0.9515531f, 0.9451078f,
+                                        0.9373515f, 0.9279225f, 0.9163321f, 0.9019101f, 0.8837236f, 0.8604492f,
+                                        0.8301739f, 0.7900704f, 0.7417743f};
+        const int i = std::min ((int)(driveShare * 20.0f), 19);
+        const float pd = driveShare <= 0.0f   ? p[0]
+                         : driveShare >= 1.0f ? p[20]
+                                              : p[i] + (p[i + 1] - p[i]) * (driveShare * 20.0f - (float)i);
+        auto& c = channels[(size_t)channel];
+        c.state = (1.0f - pd) * c.state + pd * x;
+        std::rotate (c.h.begin(), c.h.begin() + 1, c.h.end());
+        c.h[47] = c.state;
+        const auto row = [&c] (const std::array<float, 32>& r, int newest)
+        {
+            float e = 0.0f;
+            for (int k = 0; k < 32; ++k)
+                e += c.h[(size_t)(newest - k)] * r[(size_t)k];
+            return e;
+        };
+        const float e[4] = {row (tables::interpolationR2, 46), row (tables::interpolationR1, 46),
+                            row (tables::interpolationR0, 46),
+                            row (tables::interpolationR3, 47) + tables::interpolationR3Last * c.h[15]};
+        // 1 / |g| by the bit-level inverse square root of g * g and one Newton step (g is positive here).
+        const float g = 2.35f * scale - 1.35f, square = g * g;
+        std::uint32_t bits;
+        std::memcpy (&bits, &square, sizeof (bits));
+        bits = 1597463007u - (bits >> 1);
+        float n;
+        std::memcpy (&n, &bits, sizeof (n));
+        n *= 1.5f - 0.5f * square * n * n;
+        std::rotate (c.o.begin(), c.o.begin() + 4, c.o.end());
+        for (int q = 0; q < 4; ++q)
+        {
+            const float u = juce::jlimit (0.0f, 1.0f, 0.5f + 0.2969696f * n * e[q]) * 1024.0f;
+            const int k = (int)u;
+            const float low = tables::shapingCurve[(size_t)k];
+            c.o[(size_t)(188 + q)] =
+                (low + (tables::shapingCurve[(size_t)std::min (k + 1, 1024)] - low) * (u - (float)k)) * scale *
+                0.84183705f;
+        }
+        float y = 0.0f;
+        for (int j = 0; j <= 128; ++j)
+            y += c.o[(size_t)(191 - j)] * tables::decimation[(size_t)j];
+        return y;
+    }
+
+private:
+    struct Channel
+    {
+        std::array<float, 48> h{};
+        std::array<float, 192> o{};
+        float state = 0.0f;
+    };
+    std::array<Channel, 2> channels{};
+};
+
 // The saturation computed as written, every decibel value by std::pow at every sample.
 class ExactSaturation
 {
 public:
-    ExactSaturation (const SaturationModule& m, double sampleRate) : module (m), rate (sampleRate)
-    {
-        shaper.initialise();
-    }
+    ExactSaturation (const SaturationModule& m, double sampleRate) : module (m), rate (sampleRate) {}
 
     float process (float x, int channel, int pos, int length)
     {
@@ -773,8 +832,7 @@ public:
         const float driveShare = juce::jlimit (0.0f, 100.0f, drive) * 0.01f;
         const float k = juce::jlimit (0.0f, 100.0f, warmth) * 0.01f;
         const float scale = SaturationShaper::driveScale (driveShare);
-        shaper.drive = driveShare;
-        const float y2 = shaper.process (channel, c.shelf.processSample (xi), scale);
+        const float y2 = shaper.process (channel, c.shelf.processSample (xi), driveShare, scale);
         const float s = c.dc, sNext = y2 + 0.999018729f * s;
         const float o = 0.000980784534f * sNext - 0.999509335f * (s - 0.999018729f * sNext);
         c.dc = sNext;
@@ -811,7 +869,7 @@ private:
 
     const SaturationModule& module;
     double rate;
-    SaturationShaper shaper;
+    PlainShaper shaper;
     std::array<Channel, 2> channels{};
     float lastWarmth = -1.0f;
 };
