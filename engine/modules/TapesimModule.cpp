@@ -143,8 +143,9 @@ void TapesimModule::processBlock (const ChainBlock& block) noexcept
         const float sRight = gains.at (frame, right[i], sp, sl, rp, rl).xi;
         if (std::abs (m) < 0.001f)
         {
-            left[i] = gOut * sLeft;
-            right[i] = gOut * sRight;
+            // The output gain acts on the wet part only.
+            left[i] = sLeft;
+            right[i] = sRight;
             continue;
         }
 

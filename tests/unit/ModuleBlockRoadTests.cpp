@@ -171,9 +171,11 @@ TEST (ModuleBlockRoad, PerSampleChainGivesTheBlockRoadsOutput)
                 const float y =
                     chain.processEffectChain (input.getSample (c, i), c, i, engine.getStutterLength(), i,
                                               engine.getRefreshLength(), 120.0f, true, i % blockRoad.blockSize);
+                // Equal but for rounding: a stereo block may run both channels' filters side by side.
                 if (i >= latency)
                 {
-                    ASSERT_EQ (y, expected.getSample (c, i)) << "module " << id << ", channel " << c << ", frame " << i;
+                    ASSERT_NEAR (y, expected.getSample (c, i), 1.0e-6f)
+                        << "module " << id << ", channel " << c << ", frame " << i;
                 }
             }
     }
