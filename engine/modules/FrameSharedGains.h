@@ -8,8 +8,8 @@ class FrameSharedGains
 {
 public:
     /** The frame's values for input `x` of `channel` at the given positions. */
-    FrameSample at (const FxModuleFrame& frame, float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                    int refreshLength) noexcept
+    forcedinline FrameSample at (const FxModuleFrame& frame, float x, int channel, int stutterPos, int stutterLength,
+                                 int refreshPos, int refreshLength) noexcept
     {
         newFrame = channel <= 0 || stutterPos != positions[0] || stutterLength != positions[1] ||
                    refreshPos != positions[2] || refreshLength != positions[3];
