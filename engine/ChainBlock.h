@@ -36,13 +36,23 @@ template <typename PerSample> inline void forEachFrame (const ChainBlock& block,
             block.channels[c][i] = perSample (block.channels[c][i], c, i);
 }
 
-/** Runs a module whose processSample takes (x, channel, stutterPos, stutterLength, refreshPos, refreshLength). */
+/** Runs `(module.*perSample) (x, channel, stutterPos, stutterLength, refreshPos, refreshLength)` over the block,
+    frame by frame as forEachFrame does. Pass a forcedinline member to have the per-sample work inlined into this
+    loop: a plain processSample defined in the module's .cpp is usually left out of line, one call per sample and
+    channel. The loop is written out rather than handed a lambda, which the compiler may split and share with the
+    out-of-line processSample, putting the call back. */
+template <auto perSample, typename Module>
+inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
+{
+    for (int i = 0; i < block.numSamples; ++i)
+        for (int c = block.firstChannel; c < block.numChannels; ++c)
+            block.channels[c][i] =
+                (module.*perSample) (block.channels[c][i], c, block.stutterPos[i], block.stutterLength[i],
+                                     block.refreshPos[i], block.refreshLength[i]);
+}
+
+/** Runs a module's processSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength) over the block. */
 template <typename Module> inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
 {
-    forEachFrame (block,
-                  [&module, &block] (float x, int c, int i)
-                  {
-                      return module.processSample (x, c, block.stutterPos[i], block.stutterLength[i],
-                                                   block.refreshPos[i], block.refreshLength[i]);
-                  });
+    processFramesOf<&Module::processSample> (module, block);
 }

@@ -18,8 +18,10 @@
                              int refreshPos, int refreshLength); // one sample, channel 0 before channel 1
 
     The engine runs each active module over the whole block in chain order (ChainBlock carries the per-sample
-    cycle positions), so a module's loop stays tight; processBlock is usually processFramesOf (*this, block)
-    defined in the module's own .cpp, where processSample inlines.
+    cycle positions), so a module's loop stays tight. processBlock is usually processFramesOf (*this, block), or
+    processFramesOf<&Module::processSampleInline> (*this, block) where a private forcedinline member holds the
+    per-sample work: the compiler leaves a processSample defined in the .cpp out of line (a call per sample and
+    channel) unless it is forced.
 
     Values computed per sample use the approximations in FastMath.h (fastDecibelsToGain for swept gains); each
     stays within -100 dB of the exact formula on a full-scale signal.

@@ -39,8 +39,8 @@ float BitcrusherModule::quantise (float xi, float depth) noexcept
     return juce::jlimit (-1.0f, 1.0f, std::round ((xi + dither) / step) * step);
 }
 
-float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+float BitcrusherModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                             int refreshLength) noexcept
 {
     if (frame.follow.isInactive())
         return x;
@@ -62,4 +62,13 @@ float BitcrusherModule::processSample (float x, int channel, int stutterPos, int
     return gOut * (xi + m / 100.0f * (state.held - xi));
 }
 
-void BitcrusherModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void BitcrusherModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&BitcrusherModule::processSampleInline> (*this, block);
+}

@@ -34,6 +34,9 @@ public:
     SweptControl bits{16.0f, 1.0f, 16.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     struct ChannelState
     {
         float held = 0.0f;

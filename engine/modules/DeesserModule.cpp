@@ -78,8 +78,8 @@ float DeesserModule::wetSample (int channel, float xi, float frequencyHz, float 
     return low + ratio * std::sqrt (ratio) * high;
 }
 
-float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+float DeesserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
 {
     if (frame.follow.isInactive() || numChannels < 1)
         return x;
@@ -91,4 +91,13 @@ float DeesserModule::processSample (float x, int channel, int stutterPos, int st
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 
-void DeesserModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void DeesserModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&DeesserModule::processSampleInline> (*this, block);
+}

@@ -36,6 +36,9 @@ public:
     SweptControl threshold{-20.0f, -50.0f, 0.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     struct ChannelRecord
     {
         LinkwitzRileyCrossover bands;
@@ -47,7 +50,7 @@ private:
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdSmoother;
     };
 
-    float wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept;
+    forcedinline float wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 0;

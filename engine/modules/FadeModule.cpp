@@ -17,7 +17,8 @@ float FadeModule::curvedProgress (float t, int curveIndex) noexcept
     return t;
 }
 
-float FadeModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept
+float FadeModule::processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
 {
     if (frame.follow.isInactive() || stutterLength < 1 || refreshLength < 1)
         return x;
@@ -47,10 +48,17 @@ float FadeModule::processSample (float x, int stutterPos, int stutterLength, int
     return gOut * (xi + m / 100.0f * (wet - xi));
 }
 
+float FadeModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept
+{
+    return processSampleInline (x, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
 void FadeModule::processBlock (const ChainBlock& block) noexcept
 {
-    forEachFrame (block, [this, &block] (float x, int, int i) {
-        return processSample (x, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                              block.refreshLength[i]);
-    });
+    // Written out, not through forEachFrame's lambda, so that the per-sample work stays inlined (see processFramesOf).
+    for (int i = 0; i < block.numSamples; ++i)
+        for (int c = block.firstChannel; c < block.numChannels; ++c)
+            block.channels[c][i] =
+                processSampleInline (block.channels[c][i], block.stutterPos[i], block.stutterLength[i],
+                                     block.refreshPos[i], block.refreshLength[i]);
 }

@@ -31,6 +31,9 @@ public:
     ControlValue curve{2.0f, 0.0f, 2.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     double sampleRate = 44100.0;
     int fadeLength = 441;
     CachedDecibelGain inputGain;

@@ -55,8 +55,8 @@ float FlangerModule::wetSample (Channel& c, float xi, float depthPercent, float 
     return xi + z;
 }
 
-float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+float FlangerModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
 {
     if (frame.follow.isInactive())
         return x;
@@ -73,4 +73,13 @@ float FlangerModule::processSample (float x, int channel, int stutterPos, int st
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 
-void FlangerModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void FlangerModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&FlangerModule::processSampleInline> (*this, block);
+}

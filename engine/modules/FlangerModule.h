@@ -38,6 +38,9 @@ public:
     SweptControl feedback{0.0f, -0.95f, 0.95f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     struct Channel
     {
         InterpolatedDelayLine line;
@@ -48,7 +51,8 @@ private:
     };
 
     // The wet sample of channel record `c` for the input-gained sample `xi`.
-    float wetSample (Channel& c, float xi, float depthPercent, float rateHz, float feedbackAmount) noexcept;
+    forcedinline float wetSample (Channel& c, float xi, float depthPercent, float rateHz,
+                                  float feedbackAmount) noexcept;
 
     float sampleRate = 44100.0f;
     std::array<Channel, 2> channels;

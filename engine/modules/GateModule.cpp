@@ -33,8 +33,8 @@ void GateModule::updateDetector (float thresholdDb, float openLevel, float attac
     }
 }
 
-float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                 int refreshLength) noexcept
+float GateModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
 {
     if (channel < 0 || channel > 1 || frame.follow.isInactive())
         return x;
@@ -59,4 +59,13 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
     return x + (juce::jlimit (0.0f, 100.0f, m) / 100.0f) * (h * sharedGain * gOut - x);
 }
 
-void GateModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                 int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void GateModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&GateModule::processSampleInline> (*this, block);
+}

@@ -32,8 +32,11 @@ public:
     SweptControl release{50.0f, 0.1f, 10000.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     // Hands new swept values to the detector; an unchanged value costs no recomputation.
-    void updateDetector (float thresholdDb, float openLevel, float attackMs, float releaseMs) noexcept;
+    forcedinline void updateDetector (float thresholdDb, float openLevel, float attackMs, float releaseMs) noexcept;
 
     float sampleRate = 44100.0f;
     GateDetector detector;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastTan.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -62,7 +64,7 @@ private:
     void update() noexcept
     {
         // tan in single precision: the coefficient is stored as a float anyway, and it runs per sample in a sweep.
-        g = std::tan (static_cast<float> (juce::MathConstants<double>::pi * cutoff / sampleRate));
+        g = fastTan (static_cast<float> (juce::MathConstants<double>::pi * cutoff / sampleRate));
         R2 = static_cast<float> (std::sqrt (2.0));
         h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
     }

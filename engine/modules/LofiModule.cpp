@@ -10,8 +10,8 @@ void LofiModule::prepare (const juce::dsp::ProcessSpec& spec)
 
 void LofiModule::reset() noexcept {}
 
-float LofiModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                 int refreshLength) noexcept
+float LofiModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
 {
     if (frame.follow.isInactive() || channel < 0 || channel >= numChannels || !(sampleRate > 0.0f))
         return x;
@@ -42,4 +42,13 @@ float LofiModule::processSample (float x, int channel, int stutterPos, int stutt
     return ((1.0f - mm) * x + mm * v) * gOut;
 }
 
-void LofiModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float LofiModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                 int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void LofiModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&LofiModule::processSampleInline> (*this, block);
+}

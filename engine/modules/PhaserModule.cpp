@@ -1,5 +1,7 @@
 #include "PhaserModule.h"
 
+#include "FastTan.h"
+
 namespace
 {
 constexpr float baseFrequency = 800.0f;
@@ -42,7 +44,7 @@ float PhaserModule::coefficientAt (float cycles, float fmin, float span) const n
     const float r = sampleRate;
     const float f =
         std::max (20.0f, fmin + span * (1.0f - std::cos (juce::MathConstants<float>::twoPi * cycles)) / 2.0f);
-    const float k = std::tan (std::min (0.49f * r, f) * juce::MathConstants<float>::pi / r);
+    const float k = fastTan (std::min (0.49f * r, f) * juce::MathConstants<float>::pi / r);
     // (1 - k) / (1 + k) puts the stage's -90 degree point at f; (k - 1) / (k + 1) would put it at r / 2 - f.
     return (1.0f - k) / (1.0f + k);
 }
@@ -61,8 +63,8 @@ float PhaserModule::Chain::process (float x, float a, int count) noexcept
     return y;
 }
 
-float PhaserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                   int refreshLength) noexcept
+float PhaserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                         int refreshLength) noexcept
 {
     if (frame.follow.isInactive())
         return x;
@@ -94,4 +96,13 @@ float PhaserModule::processSample (float x, int channel, int stutterPos, int stu
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 
-void PhaserModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float PhaserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                   int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void PhaserModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&PhaserModule::processSampleInline> (*this, block);
+}

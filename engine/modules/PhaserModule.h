@@ -42,6 +42,9 @@ public:
     static constexpr int maximumStages = 12;
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     struct Chain
     {
         std::array<float, maximumStages> state{};
@@ -52,7 +55,7 @@ private:
     };
 
     // Stage coefficient whose -90 degree point lies at the sweep's frequency for LFO phase `cycles` (0..1).
-    float coefficientAt (float cycles, float fmin, float span) const noexcept;
+    forcedinline float coefficientAt (float cycles, float fmin, float span) const noexcept;
     // Takes the stage count asked for; stages joining the chain start from silence.
     void takeStageCount() noexcept;
 

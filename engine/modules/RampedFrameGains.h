@@ -17,8 +17,8 @@ class RampedFrameGains
 {
 public:
     /** The frame's values for input `x` at the given positions. */
-    FrameSample at (const FxModuleFrame& frame, float x, int stutterPos, int stutterLength, int refreshPos,
-                    int refreshLength) noexcept
+    forcedinline FrameSample at (const FxModuleFrame& frame, float x, int stutterPos, int stutterLength, int refreshPos,
+                                 int refreshLength) noexcept
     {
         int pos = 0, length = 0;
         frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);

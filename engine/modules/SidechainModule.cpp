@@ -95,8 +95,9 @@ float SidechainModule::cachedShapeValue (int position, int period, bool playing)
     return last.value;
 }
 
-float SidechainModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                                      bool playing, int currentStutterLength, int currentRefreshLength) noexcept
+float SidechainModule::processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength, bool playing, int currentStutterLength,
+                                            int currentRefreshLength) noexcept
 {
     if (resetPending.load (std::memory_order_acquire) && resetPending.exchange (false))
         reset();
@@ -127,13 +128,19 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
     return outputGain (go) * (xi + (m / 100.0f) * (d - xi));
 }
 
+float SidechainModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                                      bool playing, int currentStutterLength, int currentRefreshLength) noexcept
+{
+    return processSampleInline (x, stutterPos, stutterLength, refreshPos, refreshLength, playing, currentStutterLength,
+                                currentRefreshLength);
+}
+
 void SidechainModule::processBlock (const ChainBlock& block) noexcept
 {
-    forEachFrame (block,
-                  [this, &block] (float x, int, int i)
-                  {
-                      return processSample (x, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                            block.refreshLength[i], block.playing, block.stutterLength[i],
-                                            block.refreshLength[i]);
-                  });
+    // Written out, not through forEachFrame's lambda, so that the per-sample work stays inlined (see processFramesOf).
+    for (int i = 0; i < block.numSamples; ++i)
+        for (int c = block.firstChannel; c < block.numChannels; ++c)
+            block.channels[c][i] = processSampleInline (
+                block.channels[c][i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
 }

@@ -47,6 +47,10 @@ public:
     ControlValue shape{0.0f, 0.0f, static_cast<float> (numShapes - 1)};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength, bool playing, int currentStutterLength,
+                                            int currentRefreshLength) noexcept;
     float cachedShapeValue (int position, int period, bool playing) noexcept;
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;

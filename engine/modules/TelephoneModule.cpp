@@ -68,8 +68,8 @@ void TelephoneModule::updateFilters (float peakAmount) noexcept
         filters[1][stage].copyCoefficients (channel0[stage]);
 }
 
-float TelephoneModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                      int refreshLength) noexcept
+float TelephoneModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept
 {
     if (frame.follow.isInactive() || channel < 0 || channel > 1)
         return x;
@@ -82,4 +82,13 @@ float TelephoneModule::processSample (float x, int channel, int stutterPos, int 
     return (s.m / 100.0f) * s.gOut * y + (1.0f - s.m / 100.0f) * s.xi;
 }
 
-void TelephoneModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float TelephoneModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                      int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void TelephoneModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&TelephoneModule::processSampleInline> (*this, block);
+}

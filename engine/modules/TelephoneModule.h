@@ -31,6 +31,9 @@ public:
     SweptControl peak{50.0f, 0.0f, 100.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     enum Stage
     {
         highPass,

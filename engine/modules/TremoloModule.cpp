@@ -1,5 +1,21 @@
 #include "TremoloModule.h"
 
+namespace
+{
+// e^x; a sweeping speed asks for one every sample, nearly always with |x| below 0.1 (a period of 10 ms or more at
+// 8 kHz and above), where eight terms of the series are within 3e-13 of it.
+double smallExp (double x) noexcept
+{
+    if (std::abs (x) > 0.1)
+        return std::exp (x);
+    // Horner's rule with the factorials' reciprocals: multiplications only, no division on the chain.
+    double sum = 1.0 / 5040.0;
+    for (const double c : {1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
+        sum = sum * x + c;
+    return sum;
+}
+} // namespace
+
 void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -32,12 +48,12 @@ void TremoloModule::advanceGate (float speedHz, float depthPercent) noexcept
     {
         coefficientPeriod = period;
         coefficient =
-            std::exp (-juce::MathConstants<double>::twoPi / (std::min (period * 500.0, 250.001) * 0.001 * rate));
+            smallExp (-juce::MathConstants<double>::twoPi / (std::min (period * 500.0, 250.001) * 0.001 * rate));
     }
 }
 
-float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+float TremoloModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
 {
     if (frame.follow.isInactive())
         return x;
@@ -57,4 +73,13 @@ float TremoloModule::processSample (float x, int channel, int stutterPos, int st
     return gOut * (xi + m / 100.0f * (static_cast<float> (g) * xi - xi));
 }
 
-void TremoloModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void TremoloModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&TremoloModule::processSampleInline> (*this, block);
+}

@@ -29,8 +29,11 @@ public:
     SweptControl depth{50.0f, 0.0f, 100.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     // Advances the gate by one sample with the swept speed and depth.
-    void advanceGate (float speedHz, float depthPercent) noexcept;
+    forcedinline void advanceGate (float speedHz, float depthPercent) noexcept;
 
     float sampleRate = 44100.0f;
     double rate = 44100.0;

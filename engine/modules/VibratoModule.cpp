@@ -20,8 +20,8 @@ void VibratoModule::reset() noexcept
     gains.reset();
 }
 
-float VibratoModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+float VibratoModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
 {
     if (frame.follow.isInactive())
         return x;
@@ -60,4 +60,13 @@ float VibratoModule::processSample (float x, int channel, int stutterPos, int st
     return xi + m / 100.0f * (gOut * wet - xi);
 }
 
-void VibratoModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float VibratoModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void VibratoModule::processBlock (const ChainBlock& block) noexcept
+{
+    processFramesOf<&VibratoModule::processSampleInline> (*this, block);
+}

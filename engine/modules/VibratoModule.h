@@ -27,6 +27,9 @@ public:
     SweptControl depth{50.0f, 0.0f, 100.0f};
 
 private:
+    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
     float sampleRate = 44100.0f;
     // Always two channels, sized in prepare: the audio thread never resizes it.
     juce::AudioBuffer<float> buffer;

@@ -1,4 +1,5 @@
 #include "DeesserModule.h"
+#include "LinkwitzRileyCrossover.h"
 
 #include "ModuleControls.h"
 
@@ -158,4 +159,32 @@ TEST (DeesserModule, MixZeroAppliesOnlyTheGains)
     setConstant (deesser.frame.mix, 100.0f);
     deesser.frame.follow.set (2.0f);
     EXPECT_EQ (deesser.processSample (0.5f, 0, 0, cycle, 0, cycle), 0.5f);
+}
+
+TEST (LinkwitzRileyCrossover, MatchesJuceFilterWhileTheCutoffMovesEverySample)
+{
+    // The crossover redesigns on every sample of a sweep with its own tan; the reference is JUCE's filter, whose
+    // tan runs in double. Full-scale noise and steps through both bands: within 1e-5.
+    for (const double rate : {44100.0, 96000.0})
+    {
+        LinkwitzRileyCrossover crossover;
+        crossover.setSampleRate (rate);
+        juce::dsp::LinkwitzRileyFilter<float> reference;
+        reference.prepare ({rate, 512, 1});
+        juce::Random random (7);
+        float largest = 0.0f;
+        const int n = (int)rate;
+        for (int i = 0; i < n; ++i)
+        {
+            const float cutoff = std::min (1000.0f + 9000.0f * (float)i / (float)n, 0.49f * (float)rate);
+            crossover.setCutoffFrequency (cutoff);
+            reference.setCutoffFrequency (cutoff);
+            const float x = (i / 500) % 2 == 0 ? 2.0f * random.nextFloat() - 1.0f : ((i / 50) % 2 == 0 ? 1.0f : -1.0f);
+            float low = 0.0f, high = 0.0f, expectedLow = 0.0f, expectedHigh = 0.0f;
+            crossover.processSample (x, low, high);
+            reference.processSample (0, x, expectedLow, expectedHigh);
+            largest = std::max ({largest, std::abs (low - expectedLow), std::abs (high - expectedHigh)});
+        }
+        EXPECT_LT (largest, 1.0e-5f) << rate;
+    }
 }

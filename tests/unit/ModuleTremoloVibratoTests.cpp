@@ -208,3 +208,39 @@ TEST (VibratoModule, KeepsTheFrameRules)
             return std::vector<SweptControl*>{&m.rate, &m.depth};
         });
 }
+
+TEST (TremoloModule, MatchesTheGateComputedWithTheExactExponentialWhileEverythingSweeps)
+{
+    // The smoothing coefficient is redesigned every sample of a speed sweep; the reference takes std::exp for it.
+    for (const double sampleRate : {8000.0, 48000.0, 96000.0})
+    {
+        TremoloModule tremolo;
+        setConstant (tremolo.frame.mix, 100.0f);
+        tremolo.speed.setStart (0.1f);
+        tremolo.speed.setEnd (20.0f);
+        tremolo.depth.setStart (100.0f);
+        tremolo.depth.setEnd (10.0f);
+        tremolo.prepare ({sampleRate, 512, 2});
+        const int length = (int)sampleRate * 2;
+        double phase = 0.0, smoothed = 0.004;
+        float largest = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            const float t = (float)i / (float)length;
+            const double period = 1.0 / juce::jlimit (0.05, 50.0, (double)tremolo.speed.sweep (t));
+            const double offLevel = 1.0 - juce::jlimit (0.0, 1.0, (double)tremolo.depth.sweep (t) / 100.0);
+            phase += 1.0 / sampleRate;
+            while (phase >= period)
+                phase -= period;
+            const double target = phase < period - std::min (period * 0.5, 0.1) ? 1.0 : offLevel;
+            const double c = std::exp (-juce::MathConstants<double>::twoPi /
+                                       (std::min (period * 500.0, 250.001) * 0.001 * sampleRate));
+            smoothed = (1.0 - c) * target + c * smoothed;
+            const float x = (i / 100) % 2 == 0 ? 1.0f : -1.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                largest = std::max (
+                    largest, std::abs (tremolo.processSample (x, ch, i, length, i, length) - (float)smoothed * x));
+        }
+        EXPECT_LT (largest, 1.0e-5f) << sampleRate;
+    }
+}
