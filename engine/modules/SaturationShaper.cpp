@@ -1,7 +1,5 @@
 #include "SaturationShaper.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -44,17 +42,15 @@ float tableAt (const std::array<float, 21>& table, float driveShare) noexcept
     return table[(size_t)i] + (table[(size_t)i + 1] - table[(size_t)i]) * (position - static_cast<float> (i));
 }
 
-// Dot products in four vector sums of four lanes each, which do not wait on one another.
+// Dot products in eight independent lanes, which the compiler turns into vector arithmetic.
 template <int length> float dot (const float* a, const float* b) noexcept
 {
-    __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    std::array<float, 8> lanes{};
     int j = 0;
-    for (; j + 16 <= length; j += 16)
-        for (int v = 0; v < 4; ++v)
-            sums[v] = _mm_add_ps (sums[v], _mm_mul_ps (_mm_loadu_ps (a + j + 4 * v), _mm_loadu_ps (b + j + 4 * v)));
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, _mm_add_ps (_mm_add_ps (sums[0], sums[2]), _mm_add_ps (sums[1], sums[3])));
-    float sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    for (; j + 8 <= length; j += 8)
+        for (int l = 0; l < 8; ++l)
+            lanes[(size_t)l] += a[j + l] * b[j + l];
+    float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
     for (; j < length; ++j)
         sum += a[j] * b[j];
     return sum;
@@ -93,19 +89,10 @@ float SaturationShaper::process (int channel, float sample, float scale) noexcep
     state.inputPosition = (state.inputPosition + 1) & (inputSize - 1);
     // The 33 newest inputs, oldest first.
     const float* window = state.input.data() + state.inputPosition + inputSize - 33;
-    // Four running sums (taps j, j + 4, ...), so that the additions do not wait on one another.
-    const auto tap = [window] (size_t j)
-    { return _mm_mul_ps (_mm_set1_ps (window[j]), _mm_loadu_ps (interleavedPhases[j].data())); };
-    __m128 s0 = tap (32), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
-    for (size_t j = 0; j < 32; j += 4)
-    {
-        s0 = _mm_add_ps (s0, tap (j));
-        s1 = _mm_add_ps (s1, tap (j + 1));
-        s2 = _mm_add_ps (s2, tap (j + 2));
-        s3 = _mm_add_ps (s3, tap (j + 3));
-    }
-    alignas (16) PhaseTaps sub;
-    _mm_store_ps (sub.data(), _mm_add_ps (_mm_add_ps (s0, s1), _mm_add_ps (s2, s3)));
+    PhaseTaps sub{};
+    for (size_t j = 0; j < interleavedPhases.size(); ++j)
+        for (size_t q = 0; q < 4; ++q)
+            sub[q] += window[j] * interleavedPhases[j][q];
 
     const float g = 2.35f * scale - 1.35f;
     const float inputScale = 0.2969696f * inverseOf (g);
