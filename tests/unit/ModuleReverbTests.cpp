@@ -385,3 +385,67 @@ TEST (ReverbModule, TheFirstEchoHasTheLevelOfItsTapAndFilters)
         EXPECT_NEAR (20.0 * std::log10 (measured / model), 0.0, 0.1) << hz << " Hz: " << measured << " vs " << model;
     }
 }
+
+TEST (ReverbModule, TheModulatedDelaysSwingByTheirDepthAtTheirRates)
+{
+    // Without diffusion and with the shortest tail, an impulse's echo from the last tap of its own side has passed
+    // that side's modulated delay, which adds (sin (2 pi phase) / 2 + 1 / 2) * depth + 1 core samples; the depth
+    // is 12 samples of a 24 kHz core (0.5 ms) at any rate. Left: tap 5400 b, delay at 3860 b, LFO at 0.55 Hz from
+    // phase 0; right: written at 6020 b, tap 11215 b, delay at 10022 b, LFO at 0.74 Hz from phase 0.25. Impulses
+    // spread over several LFO periods: the echo's delay, read from its phase at 500 Hz, follows the sine with a
+    // half-swing of 0.25 ms.
+    struct Case
+    {
+        double rate;
+        int channel;
+        double written, tap, modulated, lfoHz, lfoStart;
+    };
+    const Case cases[] = {
+        {48000.0, 0, 0.0, 5400.0, 3860.0, 0.55, 0.0},
+        {44100.0, 0, 0.0, 5400.0, 3860.0, 0.55, 0.0},
+        {48000.0, 1, 6020.0, 11215.0, 10022.0, 0.74, 0.25},
+        {96000.0, 1, 6020.0, 11215.0, 10022.0, 0.74, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        const double fs = c.rate, core = fs / 2.0, spacing = 0.36;
+        const double echoAt = 0.02 + (c.tap - c.written) / 20000.0;
+        const double passesAt = 0.02 + (c.modulated - c.written) / 20000.0;
+        const int impulses = 10;
+        std::vector<float> input ((size_t)(fs * spacing * impulses));
+        std::vector<size_t> starts;
+        for (int k = 0; k < impulses; ++k)
+        {
+            starts.push_back (2 * (size_t)std::lround (k * spacing * core));
+            input[starts.back()] = 1.0f;
+        }
+        ReverbModule reverb;
+        setUpReverb (reverb, 0.1f, 0.0f, 0.0f, fs);
+        const auto out = c.channel == 0 ? through (reverb, input, {}, (int)input.size())
+                                        : through (reverb, {}, input, (int)input.size());
+        const auto& y = c.channel == 0 ? out.left : out.right;
+
+        // Delay of each echo relative to the first one, in ms, against the LFO's sine when the impulse passed it.
+        const double hz = 500.0;
+        const auto window = [&] (size_t start)
+        {
+            const auto from = start + (size_t)((echoAt - 0.005) * fs);
+            return levelAt (y, from, from + (size_t)(0.05 * fs), hz, fs);
+        };
+        const auto first = window (starts[0]);
+        double ss = 0.0, sd = 0.0, sss = 0.0, ssd = 0.0;
+        for (const auto start : starts)
+        {
+            const double sine = std::sin (juce::MathConstants<double>::twoPi *
+                                          (c.lfoStart + c.lfoHz * ((double)start / fs + passesAt)));
+            const double delayMs =
+                -std::arg (window (start) / first) / (juce::MathConstants<double>::twoPi * hz) * 1000.0;
+            ss += sine;
+            sd += delayMs;
+            sss += sine * sine;
+            ssd += sine * delayMs;
+        }
+        const double slope = (impulses * ssd - ss * sd) / (impulses * sss - ss * ss);
+        EXPECT_NEAR (slope, 0.25, 0.005) << fs << " Hz, channel " << c.channel;
+    }
+}
