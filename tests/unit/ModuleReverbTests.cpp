@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace
@@ -321,5 +322,130 @@ TEST (ReverbModule, WithoutDiffusionEachRoundOfTheLoopLosesWhatTheTailFormulaAsk
         }
         const double perRound = (energyDb.back() - energyDb.front()) / (rounds - 1);
         EXPECT_NEAR (perRound, 2.0 * stageDb, 0.03 * std::abs (2.0 * stageDb)) << "tail " << tail;
+    }
+}
+
+namespace
+{
+// Complex level of `y[from, to)` at `hz`, with the phase counted from `from`.
+std::complex<double> levelAt (const std::vector<float>& y, size_t from, size_t to, double hz, double rate)
+{
+    std::complex<double> sum;
+    for (size_t i = from; i < to; ++i)
+        sum += (double)y[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * (double)(i - from) / rate);
+    return sum;
+}
+
+// First-order response (b0 + b1 z^-1) / (1 + a1 z^-1) at `hz`.
+double firstOrderGain (double b0, double b1, double a1, double hz, double rate)
+{
+    const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / rate);
+    return std::abs ((b0 + b1 * z1) / (1.0 + a1 * z1));
+}
+
+// Gain of one pass through the half-band pair (decimation and interpolation) at `hz`.
+double halfBandRoundTripGain (double hz, double rate)
+{
+    const double a[] = {0.03583278879523277, 0.27204012870788574, 0.5720571875572205, 0.8271247744560242};
+    const double b[] = {0.1340901404619217, 0.4243248701095581, 0.7062921524047852, 0.94150310754776};
+    const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / rate), z2 = z1 * z1;
+    std::complex<double> branchA = 1.0, branchB = 1.0;
+    for (int i = 0; i < 4; ++i)
+    {
+        branchA *= (a[i] + z2) / (1.0 + a[i] * z2);
+        branchB *= (b[i] + z2) / (1.0 + b[i] * z2);
+    }
+    return std::norm (0.5 * (branchA + z1 * branchB));
+}
+} // namespace
+
+TEST (ReverbModule, TheFirstEchoHasTheLevelOfItsTapAndFilters)
+{
+    // Without diffusion and with the shortest tail, an impulse's first left echo is the first tap (0.734375) of
+    // the input after the loop shelf (unity at DC, -9 dB above 7 kHz, designed for the full rate and run at the
+    // core rate), the half-band round trip, the output shelf (8 kHz, designed at twice the rate), the 20 Hz DC
+    // blocker and the final 0.9999285. The emphasis pair is an all-pass pair and leaves the level alone.
+    const double fs = 48000.0, pi2 = juce::MathConstants<double>::twoPi;
+    ReverbModule reverb;
+    setUpReverb (reverb, 0.1f, 0.0f, 0.0f, fs);
+    const auto out = through (reverb, {1.0f}, {}, 7100);
+    const double shelfT = fs / (pi2 * 7000.0), shelfG = std::pow (10.0, -9.0 / 20.0), l = shelfT + 1.0;
+    const double outT = 2.0 * fs / (pi2 * 8000.0), r = outT + 1.0;
+    const double dcB = 2.0 * fs / (pi2 * 20.0), dcW = (1.0 - dcB) / (1.0 + dcB);
+    for (const double hz : {20.0, 60.0, 300.0, 1000.0, 3000.0, 6000.0, 8000.0, 10000.0})
+    {
+        const double model =
+            0.734375 * 0.9999285 *
+            firstOrderGain ((shelfG * shelfT + 1.0) / l, (1.0 - shelfG * shelfT) / l, (1.0 - shelfT) / l, hz,
+                            fs / 2.0) *
+            halfBandRoundTripGain (hz, fs) *
+            firstOrderGain ((1.0 + 0.01 * outT) / r, (1.0 - 0.01 * outT) / r, (1.0 - outT) / r, hz, fs) *
+            firstOrderGain (1.0, -1.0, dcW, hz, fs);
+        const double measured = std::abs (levelAt (out.left, 2000, out.left.size(), hz, fs));
+        EXPECT_NEAR (20.0 * std::log10 (measured / model), 0.0, 0.1) << hz << " Hz: " << measured << " vs " << model;
+    }
+}
+
+TEST (ReverbModule, TheModulatedDelaysSwingByTheirDepthAtTheirRates)
+{
+    // Without diffusion and with the shortest tail, an impulse's echo from the last tap of its own side has passed
+    // that side's modulated delay, which adds (sin (2 pi phase) / 2 + 1 / 2) * depth + 1 core samples; the depth
+    // is 12 samples of a 24 kHz core (0.5 ms) at any rate. Left: tap 5400 b, delay at 3860 b, LFO at 0.55 Hz from
+    // phase 0; right: written at 6020 b, tap 11215 b, delay at 10022 b, LFO at 0.74 Hz from phase 0.25. Impulses
+    // spread over several LFO periods: the echo's delay, read from its phase at 500 Hz, follows the sine with a
+    // half-swing of 0.25 ms.
+    struct Case
+    {
+        double rate;
+        int channel;
+        double written, tap, modulated, lfoHz, lfoStart;
+    };
+    const Case cases[] = {
+        {48000.0, 0, 0.0, 5400.0, 3860.0, 0.55, 0.0},
+        {44100.0, 0, 0.0, 5400.0, 3860.0, 0.55, 0.0},
+        {48000.0, 1, 6020.0, 11215.0, 10022.0, 0.74, 0.25},
+        {96000.0, 1, 6020.0, 11215.0, 10022.0, 0.74, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        const double fs = c.rate, core = fs / 2.0, spacing = 0.36;
+        const double echoAt = 0.02 + (c.tap - c.written) / 20000.0;
+        const double passesAt = 0.02 + (c.modulated - c.written) / 20000.0;
+        const int impulses = 10;
+        std::vector<float> input ((size_t)(fs * spacing * impulses));
+        std::vector<size_t> starts;
+        for (int k = 0; k < impulses; ++k)
+        {
+            starts.push_back (2 * (size_t)std::lround (k * spacing * core));
+            input[starts.back()] = 1.0f;
+        }
+        ReverbModule reverb;
+        setUpReverb (reverb, 0.1f, 0.0f, 0.0f, fs);
+        const auto out = c.channel == 0 ? through (reverb, input, {}, (int)input.size())
+                                        : through (reverb, {}, input, (int)input.size());
+        const auto& y = c.channel == 0 ? out.left : out.right;
+
+        // Delay of each echo relative to the first one, in ms, against the LFO's sine when the impulse passed it.
+        const double hz = 500.0;
+        const auto window = [&] (size_t start)
+        {
+            const auto from = start + (size_t)((echoAt - 0.005) * fs);
+            return levelAt (y, from, from + (size_t)(0.05 * fs), hz, fs);
+        };
+        const auto first = window (starts[0]);
+        double ss = 0.0, sd = 0.0, sss = 0.0, ssd = 0.0;
+        for (const auto start : starts)
+        {
+            const double sine = std::sin (juce::MathConstants<double>::twoPi *
+                                          (c.lfoStart + c.lfoHz * ((double)start / fs + passesAt)));
+            const double delayMs =
+                -std::arg (window (start) / first) / (juce::MathConstants<double>::twoPi * hz) * 1000.0;
+            ss += sine;
+            sd += delayMs;
+            sss += sine * sine;
+            ssd += sine * delayMs;
+        }
+        const double slope = (impulses * ssd - ss * sd) / (impulses * sss - ss * ss);
+        EXPECT_NEAR (slope, 0.25, 0.005) << fs << " Hz, channel " << c.channel;
     }
 }
