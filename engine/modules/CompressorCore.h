@@ -3,6 +3,8 @@
 #include "FastMath.h"
 #include "FastTanh.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +66,7 @@ public:
     bool usesExactMath() const noexcept { return exactMath; }
 
     /** Runs the side-chain on the keying sample and returns the gain for this frame. */
-    double detect (float s) noexcept { return followLevel (std::abs (sideChain (s))); }
+    forcedinline double detect (float s) noexcept { return followLevel (std::abs (sideChain (s))); }
 
     /** The side-chain filters alone: the level the envelope follower sees for `s`. */
     float sideChain (float s) noexcept
@@ -110,7 +112,7 @@ public:
     double envelopeLevel() const noexcept { return envelope; }
 
     /** Saturates the gained sample and filters it for `channel` (0 or 1). */
-    float shape (int channel, double gain, float s) noexcept
+    forcedinline float shape (int channel, double gain, float s) noexcept
     {
         using namespace compressor_core_detail;
         const auto y = static_cast<double> (static_cast<float> (gain * saturate (s)));
