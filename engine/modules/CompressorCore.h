@@ -1,6 +1,27 @@
 #pragma once
 
+#include "FastMath.h"
 #include "FastTanh.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace compressor_core_detail
+{
+// The tone stage's recursion, designed at 48 kHz and used unchanged at every rate: about -6 dB at 10 Hz, +4 dB from
+// 70 to 150 Hz, 0 dB near 700 Hz and -4.2 dB above 5 kHz.
+inline constexpr double toneB[6] = {0.6397808733425646, -3.0797983054909377, 5.925793603998729,
+                                    -5.696396977101709, 2.735701997458189,   -0.5250811922068362};
+inline constexpr double toneA[6] = {
+    1.0, -4.894446579972092, 9.580779058000932, -9.375645813510461, 4.586740783081724, -0.8974274475996412};
+
+// Output filter: zeros at DC and Nyquist, the same at every rate.
+inline constexpr double outB0 = 0.9983600143393365;
+inline constexpr double outA1 = -0.0026021762038342666;
+inline constexpr double outA2 = -0.9967200286786729;
+} // namespace compressor_core_detail
 
 /**
     The compressor's fixed signal path: a side-chain of fixed filters feeding an envelope follower and a soft-knee
@@ -22,17 +43,66 @@ public:
         computer. The ratio range 1..20 maps onto 4..20: a setting of 1 still compresses 4:1. */
     void setControls (float thresholdDb, float ratio, float attackMs, float releaseMs) noexcept;
 
+    /** Threshold and ratio alone, as setControls maps them. */
+    void setLevelControls (float thresholdDbIn, float ratio) noexcept
+    {
+        const double ratioControl = std::clamp ((ratio - 1.0) / 19.0, 0.0, 1.0);
+        slope = 1.0 - 1.0 / (ratioControl * 16.0 + 4.0);
+        const double thresholdControl = std::clamp (thresholdDbIn / -60.0, 0.0, 1.0);
+        thresholdDb = thresholdControl * -60.0;
+        kneeDb = thresholdControl * 12.0;
+        kneeLow = thresholdDb - kneeDb * 0.5;
+        kneeHigh = thresholdDb + kneeDb * 0.5;
+    }
+
+    /** The envelope's per-sample coefficient for an attack of `attackMs`, as setControls maps it. */
+    double attackCoefficientFor (float attackMs) const noexcept;
+    /** The envelope's per-sample coefficient for a release of `releaseMs`, as setControls maps it. */
+    double releaseCoefficientFor (float releaseMs) const noexcept;
+    /** Sets the envelope's attack and release coefficients directly. */
+    void setTimeCoefficients (double attack, double release) noexcept;
+
+    /** True when the detector runs the exact library functions. */
+    bool usesExactMath() const noexcept { return exactMath; }
+
     /** Runs the side-chain on the keying sample and returns the gain for this frame. */
-    double detect (float s) noexcept;
+    forcedinline double detect (float s) noexcept { return followLevel (std::abs (sideChain (s))); }
 
     /** The side-chain filters alone: the level the envelope follower sees for `s`. */
-    float sideChain (float s) noexcept;
+    float sideChain (float s) noexcept
+    {
+        // Two identical tone stages average to either one: one is run.
+        const auto toned = static_cast<float> (tone.process (s));
+        // The side-chain's bell sits at 0 dB, where it passes the signal unchanged: it is left out.
+        return shelf.process (highPass.process (toned));
+    }
 
     /** Moves the envelope toward `level` by one sample and returns the resulting gain. */
-    double followLevel (double level) noexcept;
+    double followLevel (double level) noexcept
+    {
+        const double coefficient = envelope < level ? attackCoefficient : releaseCoefficient;
+        envelope = level + (envelope - level) * coefficient;
+        if (exactMath)
+        {
+            const double gainDb = gainDbFor (std::log (envelope) * 8.685889638065037);
+            return gainDb < 0.0 ? std::pow (10.0, gainDb / 20.0) : 1.0;
+        }
+        // The level in float (relative error ~1e-7, a few 1e-7 dB) and the gain by fastDecibelsToGain (3e-7): the
+        // output stays far inside 1e-5 of the exact computation.
+        const double gainDb = gainDbFor (std::log (static_cast<float> (envelope)) * 8.685889638065037);
+        return gainDb < 0.0 ? fastDecibelsToGain (static_cast<float> (gainDb)) : 1.0;
+    }
 
     /** The gain computer: gain in dB for an envelope level of `levelDb`. */
-    double gainDbFor (double levelDb) const noexcept;
+    double gainDbFor (double levelDb) const noexcept
+    {
+        if (kneeDb > 0.0 && kneeLow < levelDb && levelDb < kneeHigh)
+        {
+            const double over = levelDb - kneeLow;
+            return -slope * over * over / (2.0 * kneeDb);
+        }
+        return std::min ((thresholdDb - levelDb) * slope, 0.0);
+    }
 
     /** Computes the level and the gain with the exact library functions instead of the faster forms (for
         comparison). */
@@ -42,7 +112,16 @@ public:
     double envelopeLevel() const noexcept { return envelope; }
 
     /** Saturates the gained sample and filters it for `channel` (0 or 1). */
-    float shape (int channel, double gain, float s) noexcept;
+    forcedinline float shape (int channel, double gain, float s) noexcept
+    {
+        using namespace compressor_core_detail;
+        const auto y = static_cast<double> (static_cast<float> (gain * saturate (s)));
+        double* z = outputState[channel];
+        const double out = outB0 * y + z[0];
+        z[0] = z[1] - outA1 * out;
+        z[1] = -outB0 * y - outA2 * out;
+        return static_cast<float> (out);
+    }
 
     /** The saturation curve: s + 0.01 (s^5 - s^4) within full scale. Beyond it the bend h = s^5 - s^4 goes on
         from its value and slope at +-1 (0 and 1 at +1, -2 and 9 at -1) along a tanh that levels off at 1 and -3,
@@ -82,7 +161,27 @@ private:
         double y[5] = {};
         double level = 0.0; // settles 0 -> 1 by 0.7 % a sample
 
-        double process (double in) noexcept;
+        double process (double in) noexcept
+        {
+            using namespace compressor_core_detail;
+            // The oldest terms first and the newest output last: only one multiply-add waits for the previous
+            // sample.
+            double out = toneB[0] * in;
+            for (int k = 5; k > 1; --k)
+                out += toneB[k] * x[k - 1] - toneA[k] * y[k - 1];
+            out += toneB[1] * x[0];
+            out -= toneA[1] * y[0];
+            for (int k = 4; k > 0; --k)
+            {
+                x[k] = x[k - 1];
+                y[k] = y[k - 1];
+            }
+            x[0] = in;
+            y[0] = out;
+            level = 0.993 * level + 0.007;
+            // The recursion runs on its own; only what leaves it fades in, so the stage stays linear in its input.
+            return level * out + 1.0e-15;
+        }
     };
 
     double sampleRate = 48000.0;

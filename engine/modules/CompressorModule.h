@@ -35,12 +35,35 @@ public:
     SweptControl release{100.0f, 1.0f, 1000.0f};
 
 private:
-    void updateControls (float thresholdDb, float ratioValue, float attackMs, float releaseMs) noexcept;
+    struct TimeCoefficients
+    {
+        double attack = 0.0, release = 0.0;
+    };
+
+    /** Attack and release exact at every timeStep-th sweep position and at the sweep's end, linear between where
+        the line stays within lineTolerance of the mapping (relative to how far each coefficient is from 1). */
+    static constexpr int timeStep = 16;
+    static constexpr double lineTolerance = 1.0e-6;
+
+    void setControlsAt (float t, int pos, int length) noexcept;
+    TimeCoefficients timesAt (int pos, int length) const noexcept;
+    static bool lineHolds (const TimeCoefficients& from, const TimeCoefficients& middle,
+                           const TimeCoefficients& to) noexcept;
+    forcedinline float wetFor (int channel, float s, const FrameSample& f) noexcept
+    {
+        const float wet = core.shape (channel, currentGain, s);
+        return f.gOut * (s + juce::jlimit (0.0f, 100.0f, f.m) * 0.01f * (wet - s));
+    }
 
     float sampleRate = 44100.0f;
     int numChannels = 0;
     CompressorCore core;
     double currentGain = 1.0;
-    float lastThreshold = 1.0e9f, lastRatio = 1.0e9f, lastAttack = 1.0e9f, lastRelease = 1.0e9f;
     RampedFrameGains gains;
+    // The two ends of the current stretch: positions and coefficients.
+    int anchorPos[2] = {-1, -1};
+    int anchorLength = -1;
+    float anchorControls[4] = {};
+    TimeCoefficients anchorTimes[2];
+    bool interpolating = false;
 };

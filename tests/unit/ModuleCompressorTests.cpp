@@ -254,31 +254,35 @@ TEST (CompressorModule, TheOutputFilterRemovesDcAndTheEnvelopeHoldsWhileTheMixIs
     EXPECT_TRUE (a.left == b.left && a.right == b.right);
 }
 
-TEST (CompressorModule, TheFastLevelAndGainStayWithinOneHundredDecibelsOfTheExactOnes)
+TEST (CompressorModule, TheFastLevelGainAndTimeLinesStayWithinOneHundredDecibelsOfTheExactOnes)
 {
-    // Full-scale input with +24 dB of gain on both sides and every control sweeping.
+    // Full-scale input with +24 dB of gain on both sides and every control sweeping, over a long cycle and over
+    // a short one where attack and release move fast between the exactly computed positions.
     const auto input = moduleTestSignal (48000, 1.0f);
-    StereoSignal outputs[2];
-    for (const bool exact : {false, true})
+    for (const int cycleLength : {12000, 700})
     {
-        CompressorModule compressor;
-        compressor.useExactMath (exact);
-        sweepFrameControls (compressor.frame, 1.0f);
-        setSweep (compressor.frame.inputGain, 24.0f, -12.0f);
-        setSweep (compressor.frame.outputGain, 0.0f, 24.0f);
-        setSweep (compressor.threshold, -60.0f, 0.0f);
-        setSweep (compressor.ratio, 1.0f, 20.0f);
-        setSweep (compressor.attack, 0.1f, 100.0f);
-        setSweep (compressor.release, 1.0f, 1000.0f);
-        compressor.prepare ({48000.0, 512, 2});
-        outputs[exact ? 1 : 0] = runModuleInBlocks (compressor, input, 512, 12000);
+        StereoSignal outputs[2];
+        for (const bool exact : {false, true})
+        {
+            CompressorModule compressor;
+            compressor.useExactMath (exact);
+            sweepFrameControls (compressor.frame, 1.0f);
+            setSweep (compressor.frame.inputGain, 24.0f, -12.0f);
+            setSweep (compressor.frame.outputGain, 0.0f, 24.0f);
+            setSweep (compressor.threshold, -60.0f, 0.0f);
+            setSweep (compressor.ratio, 1.0f, 20.0f);
+            setSweep (compressor.attack, 0.1f, 100.0f);
+            setSweep (compressor.release, 1.0f, 1000.0f);
+            compressor.prepare ({48000.0, 512, 2});
+            outputs[exact ? 1 : 0] = runModuleInBlocks (compressor, input, 512, cycleLength);
+        }
+        float largest = 0.0f;
+        for (size_t i = 0; i < input.left.size(); ++i)
+            largest = std::max ({largest, std::abs (outputs[0].left[i] - outputs[1].left[i]),
+                                 std::abs (outputs[0].right[i] - outputs[1].right[i])});
+        EXPECT_LT (largest, 1.0e-5f) << "cycle " << cycleLength;
+        EXPECT_FALSE (outputs[0].left == input.left);
     }
-    float largest = 0.0f;
-    for (size_t i = 0; i < input.left.size(); ++i)
-        largest = std::max ({largest, std::abs (outputs[0].left[i] - outputs[1].left[i]),
-                             std::abs (outputs[0].right[i] - outputs[1].right[i])});
-    EXPECT_LT (largest, 1.0e-5f);
-    EXPECT_FALSE (outputs[0].left == input.left);
 }
 
 TEST (CompressorModule, KeepsTheFrameRules)
