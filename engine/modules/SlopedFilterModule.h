@@ -75,6 +75,6 @@ template <PassBand band> void SlopedFilterModule<band>::processBlock (const Chai
     processFramesOf (*this, block);
 }
 
-// Each module is compiled once, in its own source, where processSample inlines into the block loop.
+// Each module is compiled once, in its own source; processBlock still calls processSample once per sample and channel.
 extern template class SlopedFilterModule<PassBand::low>;
 extern template class SlopedFilterModule<PassBand::high>;
