@@ -47,9 +47,10 @@ build_all() {
         cmake --build "$build" -j"$jobs"
 }
 
-# Unit tests and the concurrency test; everything but the host-level tests runs headless.
+# Unit tests and the concurrency test; the editor's tests put windows on an X display.
 unit_tests() {
-    isolated ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -LE host
+    isolated xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -LE host
 }
 
 # The editor needs an X display.

@@ -516,8 +516,10 @@ TEST (PresetBarQuestion, SitsOverTheEditorAndInsideTheScreen)
 
 TEST_F (PresetBarFixture, OverwriteQuestionStaysOnTheScreenWithTheEditorAtItsTop)
 {
+    // The question is a real window: without an X display (the sanitizer run) there is no screen to stay on.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    ASSERT_NE (display, nullptr);
+    if (display == nullptr || !juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        GTEST_SKIP() << "needs a display";
     const auto screen = display->userArea;
     for (const int width : {400, 1600})
     {
