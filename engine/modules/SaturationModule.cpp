@@ -52,46 +52,101 @@ void SaturationModule::updateWarmth (float warmthValue) noexcept
         channel.shelf.copyCoefficients (design);
 }
 
-float SaturationModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+bool SaturationModule::frameValuesAt (int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                                      FrameValues& values) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel > 1)
-        return x;
-    auto& state = channels[(size_t)channel];
-    // The dry signal runs through the same delay as the shaper, mix or no mix.
-    const float d = state.dry[(size_t)state.dryIndex];
-    state.dry[(size_t)state.dryIndex] = x;
-    state.dryIndex = (state.dryIndex + 1) % latencySamples;
-
     const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float m = frame.mix.sweep (t);
-    if (std::abs (m) < 0.001f)
-        return d;
+    values.mix = frame.mix.sweep (t);
+    if (std::abs (values.mix) < 0.001f)
+        return false;
 
     const float driveValue = drive.sweep (t);
     const float warmthValue = warmth.sweep (t);
     updateWarmth (warmthValue);
     int pos = 0, length = 0;
     frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    const float xi = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-    const float y1 = state.shelf.processSample (xi);
+    values.inputGain = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+    values.outputGain = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
 
     const float driveShare = juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f;
     const float k = juce::jlimit (0.0f, 100.0f, warmthValue) * 0.01f;
-    const float scale = SaturationShaper::driveScale (driveShare);
+    values.scale = SaturationShaper::driveScale (driveShare);
     shaper.drive = driveShare;
-    const float y2 = shaper.process (channel, y1, scale);
-
-    // One-pole DC blocker: pole 0.999018729, gain 0.999509335, whatever the rate.
-    const float s = state.dcBlocker;
-    const float sNext = y2 + 0.999018729f * s;
-    const float o = 0.000980784534f * sNext - 0.999509335f * (s - 0.999018729f * sNext);
-    state.dcBlocker = sNext;
-
-    const float compensation = (2.35f * scale - 1.35f) * 0.453441f / scale;
-    const float wet = warmthTrim (-3.0f * k) * compensation * o;
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-    return d + (m / 100.0f) * (gOut * wet - d);
+    const float compensation = (2.35f * values.scale - 1.35f) * 0.453441f / values.scale;
+    values.wetGain = warmthTrim (-3.0f * k) * compensation;
+    return true;
 }
 
-void SaturationModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+float SaturationModule::delayDry (ChannelState& state, float x) noexcept
+{
+    const float d = state.dry[(size_t)state.dryIndex];
+    state.dry[(size_t)state.dryIndex] = x;
+    state.dryIndex = (state.dryIndex + 1) % latencySamples;
+    return d;
+}
+
+float SaturationModule::wetAndDry (ChannelState& state, float shaped, float dry, const FrameValues& values) noexcept
+{
+    // One-pole DC blocker: pole 0.999018729, gain 0.999509335, whatever the rate.
+    const float s = state.dcBlocker;
+    const float sNext = shaped + 0.999018729f * s;
+    const float o = 0.000980784534f * sNext - 0.999509335f * (s - 0.999018729f * sNext);
+    state.dcBlocker = sNext;
+    const float wet = values.wetGain * o;
+    return dry + (values.mix / 100.0f) * (values.outputGain * wet - dry);
+}
+
+float SaturationModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                             int refreshLength) noexcept
+{
+    if (frame.follow.isInactive() || channel < 0 || channel > 1)
+        return x;
+    auto& state = channels[(size_t)channel];
+    // The dry signal runs through the same delay as the shaper, mix or no mix.
+    const float d = delayDry (state, x);
+    FrameValues values;
+    if (!frameValuesAt (stutterPos, stutterLength, refreshPos, refreshLength, values))
+        return d;
+    const float y1 = state.shelf.processSample (x * values.inputGain);
+    return wetAndDry (state, shaper.process (channel, y1, values.scale), d, values);
+}
+
+float SaturationModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+}
+
+void SaturationModule::processBlock (const ChainBlock& block) noexcept
+{
+    if (block.firstChannel != 0 || block.numChannels != 2)
+    {
+        processFramesOf<&SaturationModule::processSampleInline> (*this, block);
+        return;
+    }
+
+    // A stereo block: processSample's steps for channel 0 and 1 of each frame, with what the channels share
+    // computed once and the two channels' shapers run side by side.
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (frame.follow.isInactive())
+            continue;
+        const float dLeft = delayDry (channels[0], left[i]);
+        const float dRight = delayDry (channels[1], right[i]);
+        FrameValues values;
+        if (!frameValuesAt (block.stutterPos[i], block.stutterLength[i], block.refreshPos[i], block.refreshLength[i],
+                            values))
+        {
+            left[i] = dLeft;
+            right[i] = dRight;
+            continue;
+        }
+        float yLeft = channels[0].shelf.processSample (left[i] * values.inputGain);
+        float yRight = channels[1].shelf.processSample (right[i] * values.inputGain);
+        shaper.processPair (yLeft, yRight, values.scale);
+        left[i] = wetAndDry (channels[0], yLeft, dLeft, values);
+        right[i] = wetAndDry (channels[1], yRight, dRight, values);
+    }
+}

@@ -46,8 +46,25 @@ private:
         int dryIndex = 0;
     };
 
+    // What both channels of a frame share: the mix and, unless the mix takes the fast path, the gains and the
+    // drive scale (the shaper's drive and the shelves are set for the frame as well).
+    struct FrameValues
+    {
+        float mix = 0.0f, inputGain = 1.0f, outputGain = 1.0f, scale = 1.0f, wetGain = 1.0f;
+    };
+
     // The shelf's frequency is fixed, so its cosine and sine change only with the rate.
     void setShelfFrequency() noexcept;
+    // False when the mix takes the fast path (only `mix` is set then).
+    forcedinline bool frameValuesAt (int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                                     FrameValues& values) noexcept;
+    // The channel's dry sample from latencySamples ago; `x` takes its place.
+    forcedinline static float delayDry (ChannelState& state, float x) noexcept;
+    // The DC blocker on the shaper's output, the compensation, and the mix with the delayed dry sample.
+    forcedinline static float wetAndDry (ChannelState& state, float shaped, float dry,
+                                         const FrameValues& values) noexcept;
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept;
 
     float sampleRate = 44100.0f;
     double shelfCos = std::cos (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);

@@ -16,6 +16,10 @@ public:
     /** Runs one input sample of `channel` through the shaper at the drive scale `scale` (driveScale (drive)). */
     float process (int channel, float sample, float scale) noexcept;
 
+    /** Runs one frame of both channels through the shaper side by side, in place; the same as process() on
+        channel 0 and then on channel 1. */
+    void processPair (float& left, float& right, float scale) noexcept;
+
     /** The drive scale L for the drive 0..1: 9.33 at 0, down to 1 at full drive. */
     static float driveScale (float driveShare) noexcept;
 
@@ -33,11 +37,14 @@ private:
     struct ChannelState
     {
         std::array<float, 2 * inputSize> input{};
-        std::array<float, 2 * oversampledSize> oversampled{};
+        alignas (16) std::array<float, 2 * oversampledSize> oversampled{};
         int inputPosition = 0;
         int oversampledPosition = 0;
         float smoothed = 0.0f;
     };
+
+    // One input sample of each listed channel, in place.
+    template <int count> void run (const int (&channelIndex)[count], float (&samples)[count], float scale) noexcept;
 
     std::array<ChannelState, 2> channels{};
 };
