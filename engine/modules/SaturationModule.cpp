@@ -41,13 +41,14 @@ void SaturationModule::updateWarmth (float warmthValue) noexcept
     const double a = std::exp2 (static_cast<double> (shelfDb) * (3.321928094887362 / 40.0));
     const double c = shelfCos;
     const double s = std::sqrt (a) * shelfSin / 0.707;
-    const double a0 = (a + 1.0) + (a - 1.0) * c + s;
+    // One division: the double products differ from the quotients by an ulp at most, far below the float rounding.
+    const double inverseA0 = 1.0 / ((a + 1.0) + (a - 1.0) * c + s);
     BiquadSection design;
-    design.b0 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c + s) / a0);
-    design.b1 = static_cast<float> (2.0 * a * ((a - 1.0) - (a + 1.0) * c) / a0);
-    design.b2 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c - s) / a0);
-    design.a1 = static_cast<float> (-2.0 * ((a - 1.0) + (a + 1.0) * c) / a0);
-    design.a2 = static_cast<float> (((a + 1.0) + (a - 1.0) * c - s) / a0);
+    design.b0 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c + s) * inverseA0);
+    design.b1 = static_cast<float> (2.0 * a * ((a - 1.0) - (a + 1.0) * c) * inverseA0);
+    design.b2 = static_cast<float> (a * ((a + 1.0) - (a - 1.0) * c - s) * inverseA0);
+    design.a1 = static_cast<float> (-2.0 * ((a - 1.0) + (a + 1.0) * c) * inverseA0);
+    design.a2 = static_cast<float> (((a + 1.0) + (a - 1.0) * c - s) * inverseA0);
     for (auto& channel : channels)
         channel.shelf.copyCoefficients (design);
 }
