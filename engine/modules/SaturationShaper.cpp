@@ -80,8 +80,27 @@ constexpr PhaseRows phaseRows = []
     return rows;
 }();
 
-// The decimation filter is symmetric about its centre tap.
+// The decimation filter is symmetric about its centre tap, so its sum is folded.
 constexpr int decimationCentre = 64;
+
+// The symmetries the folded decimation and the shared window order rely on, checked on the tables.
+constexpr bool tablesAreSymmetric()
+{
+    for (size_t j = 0; j < decimation.size(); ++j)
+        if (decimation[j] != decimation[decimation.size() - 1 - j])
+            return false;
+    for (size_t q = 0; q < 4; ++q)
+        for (size_t k = 0; k < (size_t)windowLength; ++k)
+        {
+            // R0 and R2 mirror each other; R1 (32 taps) and R3 (33) mirror themselves.
+            const auto& mirror = phaseRows[q == 0 ? 2 : (q == 2 ? 0 : q)];
+            const size_t taps = q == 3 ? (size_t)windowLength : (size_t)windowLength - 1;
+            if (k < taps && phaseRows[q][k] != mirror[taps - 1 - k])
+                return false;
+        }
+    return true;
+}
+static_assert (tablesAreSymmetric(), "the shaper's filter tables have lost their symmetry");
 
 #if KELVANE_SATURATION_SSE2
 // The phase rows padded in front to 36 taps, so that four taps go in one register; the three zero taps read the
