@@ -34,7 +34,8 @@ TEST (SaturationShaper, RunsAPairOfChannelsExactlyAsEachChannelAlone)
 TEST (SaturationModule, EveryBlockLayoutGivesWhatProcessSampleGives)
 {
     // Stereo blocks share the frame's values between the channels and run the shapers side by side; a block of
-    // channel 0 or 1 alone goes sample by sample. Every layout must give processSample's output to the bit.
+    // channel 0 or 1 alone goes sample by sample. Every layout must give processSample's output to the bit and
+    // leave the other channel alone.
     struct Layout
     {
         int firstChannel, numChannels;
@@ -70,12 +71,15 @@ TEST (SaturationModule, EveryBlockLayoutGivesWhatProcessSampleGives)
             block.stutterLength = block.refreshLength = lengths.data();
             viaBlocks.processBlock (block);
         }
+        // A channel outside the block keeps its input.
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            for (int c = layout.firstChannel; c < layout.numChannels; ++c)
+            for (int c = 0; c < 2; ++c)
             {
                 const int pos = i % length;
+                const bool inBlock = c >= layout.firstChannel && c < layout.numChannels;
                 ASSERT_EQ (audio.getSample (c, i),
-                           perSample.processSample (input.getSample (c, i), c, pos, length, pos, length))
+                           inBlock ? perSample.processSample (input.getSample (c, i), c, pos, length, pos, length)
+                                   : input.getSample (c, i))
                     << "channels " << layout.firstChannel << ".." << layout.numChannels - 1 << ", channel " << c
                     << ", sample " << i;
             }
