@@ -63,6 +63,7 @@ private:
     // The DC blocker on the shaper's output, the compensation, and the mix with the delayed dry sample.
     forcedinline static float wetAndDry (ChannelState& state, float shaped, float dry,
                                          const FrameValues& values) noexcept;
+    // processSample's body, inlined where processBlock runs a block sample by sample.
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
 
