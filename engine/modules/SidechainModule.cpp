@@ -364,10 +364,26 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         while (n < limit && positions[i + n] == pos + n && lengths[i + n] == length)
             ++n;
         const int first = pos - cellStart;
+        const auto& curve = shapes[(size_t)juce::jlimit (0, numShapes - 1, settings.shape)];
+        const float* data = curve.getReadPointer (0);
+        const int size = curve.getNumSamples();
         for (int k = 0; k < n; ++k)
         {
             const int p = pos + k;
-            float weight = cachedShapeValue (p, length, block.playing);
+            // shapeValue's reading for a position inside the pass, without its divisions of whole numbers.
+            float weight = 1.0f;
+            if (block.playing && size > 0)
+            {
+                const float scaled = static_cast<float> (size) * (static_cast<float> (p) / static_cast<float> (length));
+                const int at = static_cast<int> (scaled);
+                if (at < size)
+                {
+                    const float f = scaled - static_cast<float> (at);
+                    weight = (1.0f - f) * data[at] + f * data[at + 1 < size ? at + 1 : 0];
+                }
+                else
+                    weight = shapeValue (p, length, true);
+            }
             weight = followsRefresh
                          ? fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, weight, p, length), p, length)
                          : applySegmentFade (fadeLength, weight, p, length);
