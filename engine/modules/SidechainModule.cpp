@@ -138,9 +138,8 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
 
 namespace
 {
-// What the parabolas may add to the gain. Tight, because calls of one channel at a time (the per-sample chain)
-// follow the smoothers call by call, and both roads should agree to well within a millionth.
-constexpr double gainBudget = 2.0e-7;
+// What the parabolas may add to the gain, so to the output of a full-scale signal.
+constexpr double gainBudget = 2.0e-6;
 // ln (10) / 20: a value in dB times this is the natural log of its gain.
 constexpr double nepersPerDecibel = 0.11512925464970229;
 } // namespace
@@ -237,7 +236,7 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
         return std::exp (top) *
                ((u1 * u1 * u1 + 3.0 * u1 * u2 + u3) * 1.01 + 3.0 * (u1 * u1 + u2) * p1 + 3.0 * u1 * p2 + p3);
     };
-    cellStep = quadraticStep (bound ({2, 3}) + bound ({1, 2, 3}), gainBudget, 256);
+    cellStep = quadraticStep (bound ({2, 3}) + bound ({1, 2, 3}), gainBudget, 512);
 
     std::array<PointGains, 3> nodes[2];
     const int offsets[3] = {0, cellStep / 2, cellStep};

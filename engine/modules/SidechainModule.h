@@ -33,7 +33,7 @@ public:
 
     /** Runs the module over the block in place. A stereo block follows the smoothers in closed form (a target that
         moves every frame makes each one a one-pole) and the gains on parabolas through cells of a few positions,
-        within 2e-7 of the per-call computation; anything else runs call by call. */
+        within 2e-6 of the per-call computation; anything else runs call by call. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** The current shape read at `position` of a pass `period` samples long; 1 when not playing. */
