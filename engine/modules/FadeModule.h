@@ -3,6 +3,9 @@
 #include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "GainParabola.h"
+
+#include <tuple>
 
 /** Level shaping of each slice or cycle: a volume swept along a curve, with short equal-power edge fades. */
 class FadeModule
@@ -17,7 +20,8 @@ public:
     /** One sample of either channel. */
     float processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept;
 
-    /** Runs the module over the block in place, frame by frame. */
+    /** Runs the module over the block in place: the gain is exact at the ends and middle of cells of a few
+        positions (as many as keep it within 2e-6 of the per-sample value) and follows parabolas in between. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** Progress `t` bent by `curve`: 0 linear, 1 quadratic, 2 S-shaped. */
@@ -34,7 +38,41 @@ private:
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
+    // The controls as one block reads them.
+    struct Settings
+    {
+        int follow = -1, curve = -1, fadeLength = 0;
+        float in0 = 0, in1 = 0, out0 = 0, out1 = 0, mix0 = 0, mix1 = 0, vol0 = 0, vol1 = 0;
+        bool operator== (const Settings& o) const noexcept
+        {
+            return std::tie (follow, curve, fadeLength, in0, in1, out0, out1, mix0, mix1, vol0, vol1) ==
+                   std::tie (o.follow, o.curve, o.fadeLength, o.in0, o.in1, o.out0, o.out1, o.mix0, o.mix1, o.vol0,
+                             o.vol1);
+        }
+    };
+    // The output at one position is x * (a + b * edge fade); `quiet` marks the mix fast path, `silent` a volume at
+    // its lowest. A cell follows parabolas only where the flags agree at both its ends.
+    struct PointGains
+    {
+        float a = 0.0f, b = 0.0f;
+        bool quiet = false, silent = false;
+    };
+    PointGains gainsAt (int pos, int length) const noexcept;
+    // The grid step for segments of `length`, from a bound of the gains' curvature.
+    int stepFor (int length) const noexcept;
+    // Makes the cell holding `pos` current; false when it has to be computed per sample.
+    bool enterCell (int pos, int length) noexcept;
+    // Multiplies frames [i, i + n) at positions pos.. of a segment of `length` by the current cell's gain.
+    void applyCell (const ChainBlock& block, int i, int n, int pos, int length) noexcept;
+    // The per-sample computation for frame i.
+    void processFrame (const ChainBlock& block, int i) noexcept;
+
     double sampleRate = 44100.0;
+    Settings settings;
+    int gridLength = -1, gridStep = 1, cellStart = -1;
+    PointGains cellEnd;                 // the current cell's gains at its end, the next cell's start
+    bool cellSmooth = false;            // the flags agree at both ends of the current cell
+    GainParabola cellA, cellB, cellSum; // a, b and a + b over the current cell
     int fadeLength = 441;
     CachedDecibelGain inputGain;
     CachedDecibelGain outputGain;

@@ -54,6 +54,7 @@ void SidechainModule::reset() noexcept
 {
     if (sampleRate <= 0.0f)
         return;
+    cellStart = -1;
     mixSmoother.setCurrentAndTargetValue (frame.mix.start());
     volumeSmoother.setCurrentAndTargetValue (volume.start());
     inputSmoother.setCurrentAndTargetValue (frame.inputGain.start());
@@ -135,12 +136,267 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
                                 currentRefreshLength);
 }
 
+namespace
+{
+// What the parabolas may add to the gain, so to the output of a full-scale signal.
+constexpr double gainBudget = 2.0e-6;
+// ln (10) / 20: a value in dB times this is the natural log of its gain.
+constexpr double nepersPerDecibel = 0.11512925464970229;
+} // namespace
+
+SidechainModule::Smoother& SidechainModule::lane (size_t index) noexcept
+{
+    return index == 0 ? mixSmoother : (index == 1 ? volumeSmoother : (index == 2 ? inputSmoother : outputSmoother));
+}
+
+SidechainModule::PointGains SidechainModule::gainsOf (const std::array<double, 4>& values) noexcept
+{
+    // The per-call formula: x * gIn, the mix fast path at 0.005 % and below, the volume silent at its lowest.
+    const auto m = static_cast<float> (values[0]), v = static_cast<float> (values[1]);
+    const float gains =
+        fastDecibelsToGain (static_cast<float> (values[2])) * fastDecibelsToGain (static_cast<float> (values[3]));
+    PointGains g;
+    g.quiet = m <= 0.005f;
+    g.silent = v <= -60.1f;
+    if (g.quiet)
+    {
+        g.a = gains;
+        return g;
+    }
+    g.a = gains * (1.0f - m / 100.0f);
+    g.b = g.silent ? 0.0f : gains * (m / 100.0f) * fastDecibelsToGain (v);
+    return g;
+}
+
+double SidechainModule::targetAt (size_t index, int pos, int length) const noexcept
+{
+    const double start = settings.start[index], end = settings.end[index];
+    return std::abs (settings.end[index] - settings.start[index]) < 0.001f ? start
+                                                                           : start + (end - start) * pos / length;
+}
+
+std::array<double, 4> SidechainModule::errorsAt (int offset) const noexcept
+{
+    const double factor = std::pow (decay, offset);
+    std::array<double, 4> errors{};
+    for (size_t l = 0; l < 4; ++l)
+        errors[l] = settledErrors[l] + (cellErrors[l] - settledErrors[l]) * factor;
+    return errors;
+}
+
+bool SidechainModule::canFollowSmoothers() const noexcept
+{
+    if (mixSmoother.steps < 2)
+        return false;
+    // A swept target moves every frame, so each frame restarts its smoother: a one-pole. A held one must have
+    // arrived.
+    for (size_t l = 0; l < 4; ++l)
+    {
+        auto& s = const_cast<SidechainModule*> (this)->lane (l);
+        const bool swept = std::abs (settings.end[l] - settings.start[l]) >= 0.001f;
+        if (!swept && (s.countdown > 0 || s.current != settings.start[l] || s.target != settings.start[l]))
+            return false;
+    }
+    return true;
+}
+
+bool SidechainModule::startCell (int pos, int length, const std::array<double, 4>& errors) noexcept
+{
+    // Two calls a frame, each a step of 1/N towards a target T moving by d a frame: the distance e = v - T
+    // shrinks by (1 - 2/N) a frame towards -d N / 2. Channel 0 sees T + (1 - 1/N) e, channel 1 T + (1 - 2/N) e.
+    const double n = mixSmoother.steps;
+    decay = 1.0 - 2.0 / n;
+    const double rate = -std::log (decay);
+    cellStart = pos;
+    cellLength = length;
+    cellErrors = errors;
+    std::array<double, 4> first{}, second{}, third{}, highest{};
+    for (size_t l = 0; l < 4; ++l)
+    {
+        const double slope = targetAt (l, 1, length) - targetAt (l, 0, length);
+        settledErrors[l] = -slope * n / 2.0;
+        const double k = std::abs (errors[l] - settledErrors[l]);
+        first[l] = std::abs (slope) + k * rate;
+        second[l] = k * rate * rate;
+        third[l] = k * rate * rate * rate;
+        highest[l] = std::max (settings.start[l], settings.end[l]) + std::abs (settledErrors[l]) + k;
+    }
+    // Bounds of the third derivative of exp (u) * p with u the gains' exponent and p the mix factor.
+    const auto bound = [&] (std::initializer_list<size_t> gains)
+    {
+        double u1 = 0.0, u2 = 0.0, u3 = 0.0, top = 0.0;
+        for (const size_t l : gains)
+        {
+            u1 += nepersPerDecibel * first[l];
+            u2 += nepersPerDecibel * second[l];
+            u3 += nepersPerDecibel * third[l];
+            top += nepersPerDecibel * highest[l];
+        }
+        const double p1 = first[0] / 100.0, p2 = second[0] / 100.0, p3 = third[0] / 100.0;
+        return std::exp (top) *
+               ((u1 * u1 * u1 + 3.0 * u1 * u2 + u3) * 1.01 + 3.0 * (u1 * u1 + u2) * p1 + 3.0 * u1 * p2 + p3);
+    };
+    cellStep = quadraticStep (bound ({2, 3}) + bound ({1, 2, 3}), gainBudget, 512);
+
+    std::array<PointGains, 3> nodes[2];
+    const int offsets[3] = {0, cellStep / 2, cellStep};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        if (cellStep == 1 && k > 0)
+        {
+            nodes[0][k] = nodes[0][0];
+            nodes[1][k] = nodes[1][0];
+            continue;
+        }
+        const auto e = errorsAt (offsets[k]);
+        std::array<double, 4> left{}, right{};
+        for (size_t l = 0; l < 4; ++l)
+        {
+            const double target = targetAt (l, pos + offsets[k], length);
+            left[l] = target + (1.0 - 1.0 / n) * e[l];
+            right[l] = target + decay * e[l];
+        }
+        nodes[0][k] = gainsOf (left);
+        nodes[1][k] = gainsOf (right);
+    }
+    cellSmooth = true;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        cellSmooth = cellSmooth && nodes[c][0].quiet == nodes[c][2].quiet && nodes[c][0].silent == nodes[c][2].silent;
+        cellA[c] = GainParabola::through (nodes[c][0].a, nodes[c][1].a, nodes[c][2].a, cellStep);
+        cellB[c] = GainParabola::through (nodes[c][0].b, nodes[c][1].b, nodes[c][2].b, cellStep);
+    }
+    cellNext = pos;
+    return cellSmooth;
+}
+
+void SidechainModule::settleCell() noexcept
+{
+    const int offset = cellNext - cellStart;
+    const auto now = errorsAt (offset);
+    const auto before = errorsAt (offset - 1);
+    for (size_t l = 0; l < 4; ++l)
+    {
+        if (std::abs (settings.end[l] - settings.start[l]) < 0.001f)
+            continue; // held and arrived
+        // As the last frame's two calls left it: its target, two steps of its ramp taken.
+        auto& s = lane (l);
+        s.current = targetAt (l, cellNext, cellLength) + now[l];
+        s.target = sweepValue (settings.start[l], settings.end[l],
+                               moduleProgress (settings.follow, cellNext - 1, cellLength, cellNext - 1, cellLength));
+        s.countdown = s.steps - 2;
+        s.step = -before[l] / s.steps;
+    }
+    cellStart = -1;
+}
+
 void SidechainModule::processBlock (const ChainBlock& block) noexcept
 {
-    // Written out, not through forEachFrame's lambda, so that the per-sample work stays inlined (see processFramesOf).
-    for (int i = 0; i < block.numSamples; ++i)
-        for (int c = block.firstChannel; c < block.numChannels; ++c)
-            block.channels[c][i] = processSampleInline (
-                block.channels[c][i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
+    if (resetPending.load (std::memory_order_acquire) && resetPending.exchange (false))
+        reset();
+    if (frame.follow.isInactive())
+        return;
+    // Channel 1 of a frame whose channel 0 came alone (the per-sample chain) takes the gain that call worked out.
+    if (block.firstChannel == 1 && block.numChannels == 2 && block.numSamples == 1 && pendingRight.valid &&
+        pendingRight.positions == std::array<int, 4>{block.stutterPos[0], block.stutterLength[0], block.refreshPos[0],
+                                                     block.refreshLength[0]})
+    {
+        block.channels[1][0] *= pendingRight.gain;
+        pendingRight.valid = false;
+        return;
+    }
+    pendingRight.valid = false;
+
+    Settings now;
+    now.follow = frame.follow.get();
+    now.shape = static_cast<int> (shape.get());
+    now.start = {frame.mix.start(), volume.start(), frame.inputGain.start(), frame.outputGain.start()};
+    now.end = {frame.mix.end(), volume.end(), frame.inputGain.end(), frame.outputGain.end()};
+    // Both channels of each frame, or channel 0 of one frame whose channel 1 follows in the next call.
+    const bool stereo = block.firstChannel == 0 && numChannels == 2 &&
+                        (block.numChannels == 2 || (block.numChannels == 1 && block.numSamples == 1));
+    if (cellStart >= 0 && (!(now == settings) || !stereo))
+        settleCell();
+    settings = now;
+
+    const bool followsRefresh = settings.follow == static_cast<int> (FollowMode::refresh);
+    const int* positions = followsRefresh ? block.refreshPos : block.stutterPos;
+    const int* lengths = followsRefresh ? block.refreshLength : block.stutterLength;
+    float* left = block.channels[0];
+    float* right = block.numChannels == 2 ? block.channels[1] : nullptr;
+    for (int i = 0; i < block.numSamples;)
+    {
+        const int pos = positions[i], length = lengths[i];
+        if (cellStart >= 0 && (pos != cellNext || length != cellLength))
+            settleCell();
+        // A cell whose mix or volume crosses a threshold runs call by call up to its end.
+        const auto enterCell = [&] (const std::array<double, 4>& errors)
+        {
+            if (startCell (pos, length, errors))
+                return;
+            perCallLength = length;
+            perCallFrom = pos;
+            perCallUntil = pos + cellStep;
+            settleCell();
+        };
+        if (cellStart >= 0 && pos == cellStart + cellStep)
+            enterCell (errorsAt (cellStep));
+        if (cellStart < 0 && stereo && length >= 1 && pos >= 0 && pos < length &&
+            !(length == perCallLength && pos >= perCallFrom && pos < perCallUntil) && canFollowSmoothers())
+        {
+            std::array<double, 4> errors{};
+            for (size_t l = 0; l < 4; ++l)
+                errors[l] = lane (l).current - targetAt (l, pos, length);
+            enterCell (errors);
+        }
+        if (cellStart < 0)
+        {
+            for (int c = block.firstChannel; c < block.numChannels; ++c)
+                block.channels[c][i] = processSampleInline (
+                    block.channels[c][i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                    block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
+            ++i;
+            continue;
+        }
+        const int limit = std::min (block.numSamples - i, cellStart + cellStep - pos);
+        int n = 1;
+        while (n < limit && positions[i + n] == pos + n && lengths[i + n] == length)
+            ++n;
+        const int first = pos - cellStart;
+        const auto& curve = shapes[(size_t)juce::jlimit (0, numShapes - 1, settings.shape)];
+        const float* data = curve.getReadPointer (0);
+        const int size = curve.getNumSamples();
+        for (int k = 0; k < n; ++k)
+        {
+            const int p = pos + k;
+            // shapeValue's reading for a position inside the pass, without its divisions of whole numbers.
+            float weight = 1.0f;
+            if (block.playing && size > 0)
+            {
+                const float scaled = static_cast<float> (size) * (static_cast<float> (p) / static_cast<float> (length));
+                const int at = static_cast<int> (scaled);
+                if (at < size)
+                {
+                    const float f = scaled - static_cast<float> (at);
+                    weight = (1.0f - f) * data[at] + f * data[at + 1 < size ? at + 1 : 0];
+                }
+                else
+                    weight = shapeValue (p, length, true);
+            }
+            weight = followsRefresh
+                         ? fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, weight, p, length), p, length)
+                         : applySegmentFade (fadeLength, weight, p, length);
+            left[i + k] *= cellA[0].at (first + k) + cellB[0].at (first + k) * weight;
+            const float rightGain = cellA[1].at (first + k) + cellB[1].at (first + k) * weight;
+            if (right != nullptr)
+                right[i + k] *= rightGain;
+            else
+                pendingRight = {
+                    true,
+                    {block.stutterPos[i], block.stutterLength[i], block.refreshPos[i], block.refreshLength[i]},
+                    rightGain};
+        }
+        cellNext = pos + n;
+        i += n;
+    }
 }

@@ -3,6 +3,7 @@
 #include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
+#include "GainParabola.h"
 
 #include <array>
 #include <atomic>
@@ -30,7 +31,9 @@ public:
     float processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength, bool playing,
                          int currentStutterLength, int currentRefreshLength) noexcept;
 
-    /** Runs the module over the block in place, frame by frame. */
+    /** Runs the module over the block in place. A stereo block follows the smoothers in closed form (a target that
+        moves every frame makes each one a one-pole) and the gains on parabolas through cells of a few positions,
+        within 2e-6 of the per-call computation; anything else runs call by call. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** The current shape read at `position` of a pass `period` samples long; 1 when not playing. */
@@ -53,7 +56,75 @@ private:
                                             int currentRefreshLength) noexcept;
     float cachedShapeValue (int position, int period, bool playing) noexcept;
 
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    // A linear smoother with JUCE SmoothedValue's steps, in double: a float value that takes a few thousand
+    // steps of a few hundred ulps each drifts from the line by parts in 10^5. A block may set its state.
+    struct Smoother
+    {
+        double current = 0.0, step = 0.0;
+        float target = 0.0f;
+        int countdown = 0, steps = 0;
+
+        void reset (int numSteps) noexcept
+        {
+            steps = numSteps;
+            setCurrentAndTargetValue (target);
+        }
+        void setCurrentAndTargetValue (float v) noexcept
+        {
+            current = target = v;
+            countdown = 0;
+        }
+        void setTargetValue (float v) noexcept
+        {
+            if (v == target)
+                return;
+            if (steps <= 0)
+            {
+                setCurrentAndTargetValue (v);
+                return;
+            }
+            target = v;
+            countdown = steps;
+            step = (target - current) / countdown;
+        }
+        float getNextValue() noexcept
+        {
+            if (countdown <= 0)
+                return target;
+            --countdown;
+            current = countdown > 0 ? current + step : target;
+            return static_cast<float> (current);
+        }
+    };
+
+    // The controls as one block reads them; lanes 0..3 are mix, volume, input and output gain.
+    struct Settings
+    {
+        int follow = -1, shape = -1;
+        std::array<float, 4> start{}, end{};
+        bool operator== (const Settings& o) const noexcept
+        {
+            return follow == o.follow && shape == o.shape && start == o.start && end == o.end;
+        }
+    };
+    // The four smoothed values of one channel, and the gains they give: the output is x * (a + b * shape * fade).
+    struct PointGains
+    {
+        float a = 0.0f, b = 0.0f;
+        bool quiet = false, silent = false;
+    };
+    static PointGains gainsOf (const std::array<double, 4>& values) noexcept;
+    // The target of a lane at a position, on the straight line the sweep follows.
+    double targetAt (size_t lane, int pos, int length) const noexcept;
+    // The smoothers' distance from their targets `offset` frames after the cell start.
+    std::array<double, 4> errorsAt (int offset) const noexcept;
+    // Starts a cell at `pos` with the smoothers `errors` away from their targets; false when it must run per call.
+    bool startCell (int pos, int length, const std::array<double, 4>& errors) noexcept;
+    // True when the smoothers can be followed in closed form from this frame on.
+    bool canFollowSmoothers() const noexcept;
+    // Hands the state before the cell's next frame back to the smoothers.
+    void settleCell() noexcept;
+    Smoother& lane (size_t index) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -72,6 +143,19 @@ private:
         int shape = -1, position = -1, period = -1;
         float value = 1.0f;
     } lastShapeRead;
+    Settings settings;
+    int cellStart = -1, cellStep = 1, cellLength = -1, cellNext = -1; // cellStart -1: the smoothers hold the state
+    int perCallFrom = 0, perCallUntil = 0, perCallLength = -1;        // a cell that runs call by call
+    bool cellSmooth = false;
+    std::array<double, 4> cellErrors{}, settledErrors{}; // at the cell start; where each decays to
+    double decay = 1.0; // per frame: each smoother's distance from a moving target shrinks by this
+    std::array<GainParabola, 2> cellA, cellB; // per channel
+    struct PendingRight
+    {
+        bool valid = false;
+        std::array<int, 4> positions{};
+        float gain = 1.0f;
+    } pendingRight; // channel 1's gain of a frame whose channel 0 ran alone
     // Set by setFollow on any thread, taken by the audio thread, which alone touches the smoothers.
     std::atomic<bool> resetPending{false};
 };

@@ -81,5 +81,35 @@ float TremoloModule::processSample (float x, int channel, int stutterPos, int st
 
 void TremoloModule::processBlock (const ChainBlock& block) noexcept
 {
-    processFramesOf<&TremoloModule::processSampleInline> (*this, block);
+    // Both channels of each frame with equal smoothed gains (as ever after a reset): one gate, one frame's values.
+    if (block.firstChannel != 0 || block.numChannels != 2 || smoothed[0] != smoothed[1])
+    {
+        processFramesOf<&TremoloModule::processSampleInline> (*this, block);
+        return;
+    }
+    if (frame.follow.isInactive())
+        return;
+    float* left = block.channels[0];
+    float* right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        // At an input of 1 the input-gained sample is the input gain itself.
+        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
+                                                 block.refreshPos[i], block.refreshLength[i]);
+        const float xl = left[i] * gIn, xr = right[i] * gIn;
+        if (std::abs (m) < 0.001f)
+        {
+            left[i] = gOut * xl;
+            right[i] = gOut * xr;
+            continue;
+        }
+        advanceGate (speed.sweep (t), depth.sweep (t));
+        double g = (1.0 - coefficient) * target + coefficient * smoothed[0];
+        if (std::abs (g) < std::numeric_limits<double>::min())
+            g = 0.0;
+        smoothed[0] = smoothed[1] = g;
+        const float wet = static_cast<float> (g);
+        left[i] = gOut * (xl + m / 100.0f * (wet * xl - xl));
+        right[i] = gOut * (xr + m / 100.0f * (wet * xr - xr));
+    }
 }

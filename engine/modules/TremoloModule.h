@@ -18,7 +18,7 @@ public:
     /** One sample of one channel; channel 0 (or a negative index) advances the gate. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
+    /** Runs the module over the block in place, frame by frame; a stereo block computes each frame's gate once. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */

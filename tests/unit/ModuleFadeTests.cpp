@@ -1,10 +1,14 @@
 #include "FadeModule.h"
 
+#include "ExactnessFrame.h"
 #include "ModuleControls.h"
+#include "ToneModuleRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -120,4 +124,66 @@ TEST (FadeModule, PassesTheInputThroughWhenInactiveUnmixedOrWithoutASegment)
     EXPECT_EQ (zeroLength.processSample (0.5f, 0, 100, 0, 0), 0.5f);
     zeroLength.frame.follow.set (2.0f);
     EXPECT_EQ (zeroLength.processSample (0.5f, 10, 100, 10, 100), 0.5f);
+}
+
+TEST (FadeModule, BlocksStayWithinMinus100DecibelsOfThePerSampleFormulaWhileEverythingSweeps)
+{
+    // Full-scale tones through every swept value at once; the per-sample formula (processSample) is the reference.
+    // Short segments, a mix crossing its fast-path threshold and a volume leaving silence are among the cases, and
+    // segment ends fall inside blocks of every size.
+    struct Case
+    {
+        double rate;
+        int follow, curve, length;
+        float mix0, mix1, vol0, vol1;
+    };
+    const Case cases[] = {
+        {48000.0, 1, 2, 24000, 100.0f, 60.0f, -30.0f, 0.0f}, {44100.0, 0, 1, 22050, 0.0f, 100.0f, -60.1f, 0.0f},
+        {96000.0, 1, 0, 48000, 100.0f, 0.0f, 0.0f, -60.1f},  {48000.0, 0, 2, 1999, 30.0f, 100.0f, -40.0f, -6.0f},
+        {44100.0, 1, 1, 300, 100.0f, 0.0f, -60.1f, -20.0f},  {96000.0, 0, 2, 96000 * 3, 0.0f, 100.0f, -60.1f, 0.0f},
+        {48000.0, 1, 0, 4800, 50.0f, 50.0f, -12.0f, -12.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const auto configure = [&c] (FadeModule& fade)
+        {
+            sweepFrameForExactness (fade.frame);
+            fade.frame.follow.set ((float)c.follow);
+            fade.frame.mix.setStart (c.mix0);
+            fade.frame.mix.setEnd (c.mix1);
+            fade.volume.setStart (c.vol0);
+            fade.volume.setEnd (c.vol1);
+            fade.curve.set ((float)c.curve);
+            fade.prepare ({c.rate, 512, 2});
+        };
+        const int frames = std::min (2 * c.length + 777, 100000);
+        juce::AudioBuffer<float> input (2, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                input.setSample (ch, i, std::sin (0.05f * (float)i + 1.3f * (float)ch));
+
+        FadeModule reference;
+        configure (reference);
+        std::vector<float> expected[2];
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int pos = i % c.length;
+                expected[ch].push_back (
+                    reference.processSample (input.getSample (ch, i), pos, c.length, pos, c.length));
+            }
+
+        for (const int blockSize : {512, 1, 7, 64})
+        {
+            FadeModule fade;
+            configure (fade);
+            const auto out = rendered (fade, input, blockSize, c.length);
+            float largest = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < frames; ++i)
+                    largest = std::max (largest, std::abs (out.getSample (ch, i) - expected[ch][(size_t)i]));
+            EXPECT_LT (largest, 1.0e-5f) << c.rate << " Hz, length " << c.length << ", curve " << c.curve
+                                         << ", blocks of " << blockSize;
+        }
+    }
 }

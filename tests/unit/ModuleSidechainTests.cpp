@@ -1,11 +1,15 @@
 #include "SidechainModule.h"
 
+#include "ExactnessFrame.h"
 #include "ModuleControls.h"
+#include "ToneModuleRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -210,4 +214,78 @@ TEST (SidechainModule, AnUnreadableEnvelopeBecomesOneSilentSample)
     EXPECT_EQ (shape.getNumChannels(), 1);
     EXPECT_EQ (shape.getNumSamples(), 1);
     EXPECT_EQ (shape.getSample (0, 0), 0.0f);
+}
+
+TEST (SidechainModule, BlocksStayWithinMinus100DecibelsOfTheCallByCallSmoothersWhileEverythingSweeps)
+{
+    // Full-scale tones with every smoothed value sweeping (the volume leaving or reaching silence, the mix crossing
+    // its fast-path threshold in some cases), segments that wrap inside blocks, and halfway through a control moved
+    // while the smoothers still chase their targets. The reference makes one call per channel and sample.
+    struct Case
+    {
+        double rate;
+        int follow, shape, length;
+        float mix0, mix1, vol0, vol1;
+    };
+    const Case cases[] = {
+        {48000.0, 1, 2, 24000, 100.0f, 60.0f, 0.0f, -12.0f}, {44100.0, 0, 0, 22050, 0.0f, 100.0f, -60.1f, 0.0f},
+        {96000.0, 1, 5, 48000, 100.0f, 0.0f, 0.0f, -60.1f},  {48000.0, 0, 3, 1999, 30.0f, 100.0f, -40.0f, -6.0f},
+        {44100.0, 1, 6, 300, 100.0f, 0.0f, -60.1f, -20.0f},  {48000.0, 0, 1, 9600, 80.0f, 80.0f, -3.0f, -3.0f},
+    };
+    constexpr int change = 7 * 512; // a block boundary for every block size below
+    for (const auto& c : cases)
+    {
+        const auto configure = [&c] (SidechainModule& sidechain)
+        {
+            sweepFrameForExactness (sidechain.frame);
+            sidechain.setFollow (c.follow);
+            sidechain.frame.mix.setStart (c.mix0);
+            sidechain.frame.mix.setEnd (c.mix1);
+            sidechain.volume.setStart (c.vol0);
+            sidechain.volume.setEnd (c.vol1);
+            sidechain.shape.set ((float)c.shape);
+            sidechain.prepare ({c.rate, 512, 2});
+        };
+        const auto moveControl = [] (SidechainModule& sidechain) { sidechain.frame.outputGain.setEnd (-18.0f); };
+        const int frames = 2 * change;
+        juce::AudioBuffer<float> input (2, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                input.setSample (ch, i, std::sin (0.05f * (float)i + 1.3f * (float)ch));
+
+        SidechainModule reference;
+        configure (reference);
+        std::vector<float> expected[2];
+        for (int i = 0; i < frames; ++i)
+        {
+            if (i == change)
+                moveControl (reference);
+            const int pos = i % c.length;
+            for (int ch = 0; ch < 2; ++ch)
+                expected[ch].push_back (reference.processSample (input.getSample (ch, i), pos, c.length, pos, c.length,
+                                                                 true, c.length, c.length));
+        }
+
+        for (const int blockSize : {512, 1, 7, 64})
+        {
+            SidechainModule sidechain;
+            configure (sidechain);
+            auto out = input;
+            std::vector<int> position ((size_t)blockSize), length ((size_t)blockSize, c.length);
+            for (int start = 0; start < frames; start += blockSize)
+            {
+                if (start == change)
+                    moveControl (sidechain);
+                for (int i = 0; i < blockSize; ++i)
+                    position[(size_t)i] = (start + i) % c.length;
+                processFramesInPlace (sidechain, out, start, blockSize, position.data(), length.data());
+            }
+            float largest = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < frames; ++i)
+                    largest = std::max (largest, std::abs (out.getSample (ch, i) - expected[ch][(size_t)i]));
+            EXPECT_LT (largest, 1.0e-5f) << c.rate << " Hz, length " << c.length << ", shape " << c.shape
+                                         << ", blocks of " << blockSize;
+        }
+    }
 }
