@@ -143,10 +143,7 @@ void TapesimModule::processRun (const ChainBlock& block, int start, int count) n
     {
         if (frame.follow.isInactive())
             continue;
-        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
-        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
-        const auto [t, sLeft, m, gOut] = gains.at (frame, left[i], sp, sl, rp, rl);
-        const float sRight = gains.at (frame, right[i], sp, sl, rp, rl).xi;
+        const auto [t, sLeft, sRight, m, gOut] = gains.stereoAt (frame, block, i);
         // The input-gained samples wait in the block; frames with no mix end there (the output gain acts on the
         // wet part only).
         left[i] = sLeft;
