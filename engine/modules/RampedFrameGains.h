@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainBlock.h"
 #include "DecibelRamp.h"
 #include "FxModuleFrame.h"
 
@@ -10,6 +11,16 @@ struct FrameSample
     float xi;   // the input times the swept input gain
     float m;    // the swept mix in percent
     float gOut; // the swept output gain
+};
+
+/** The frame's values for both channels of a stereo frame. */
+struct StereoFrameSample
+{
+    float t;       // progress 0..1 of the slice or cycle
+    float xiLeft;  // the left input times the swept input gain
+    float xiRight; // the right input times the swept input gain
+    float m;       // the swept mix in percent
+    float gOut;    // the swept output gain
 };
 
 /** The frame's per-sample values with both swept gains on DecibelRamps (one multiplication a sample each). */
@@ -25,6 +36,16 @@ public:
         const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
         return {t, x * input.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length), frame.mix.sweep (t),
                 output.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length)};
+    }
+
+    /** The frame's values for frame `i` of a block whose channels 0 and 1 are processed: what channel 0's and
+        channel 1's calls of at() would give, the ramps stepped once. */
+    forcedinline StereoFrameSample stereoAt (const FxModuleFrame& frame, const ChainBlock& block, int i) noexcept
+    {
+        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
+        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
+        const auto [t, xiLeft, m, gOut] = at (frame, block.channels[0][i], sp, sl, rp, rl);
+        return {t, xiLeft, at (frame, block.channels[1][i], sp, sl, rp, rl).xi, m, gOut};
     }
 
     /** Forgets both ramps' anchors. */

@@ -18,7 +18,7 @@ void PreDelayLine::clear() noexcept
     writeIndex = 0;
 }
 
-float PreDelayLine::process (float x, float delay) noexcept
+forcedinline float PreDelayLine::process (float x, float delay) noexcept
 {
     const int n = static_cast<int> (values.size());
     if (n < 2)
@@ -26,9 +26,10 @@ float PreDelayLine::process (float x, float delay) noexcept
     values[(size_t)writeIndex] = x;
     // Whole and fractional parts apart, so the fraction keeps its precision at any index.
     const float d = juce::jlimit (0.0f, static_cast<float> (n - 2), delay);
-    const float whole = std::floor (d);
-    const float fraction = d - whole;
-    int newer = writeIndex - static_cast<int> (whole);
+    // d is at least 0, so truncation is its floor.
+    const int whole = static_cast<int> (d);
+    const float fraction = d - static_cast<float> (whole);
+    int newer = writeIndex - whole;
     if (newer < 0)
         newer += n;
     const int older = newer == 0 ? n - 1 : newer - 1;
@@ -73,7 +74,14 @@ void ReverbModule::reset() noexcept
     gains.reset();
 }
 
-float ReverbModule::wetSample (float s, int channel) noexcept
+forcedinline void ReverbModule::takeNewShape() noexcept
+{
+    // The setters only raise the flag; the new shape is taken here, between samples.
+    if (needsRecompute.load (std::memory_order_relaxed) && needsRecompute.exchange (false, std::memory_order_acquire))
+        recompute();
+}
+
+forcedinline float ReverbModule::wetSample (float s, int channel) noexcept
 {
     if (channel >= 1)
     {
@@ -112,11 +120,38 @@ float ReverbModule::processSample (float x, int channel, int stutterPos, int stu
     const auto [t, s, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
     if (std::abs (m) < 0.001f)
         return gOut * s;
-    // The setters only raise the flag; the new shape is taken here, between samples.
-    if (needsRecompute.load (std::memory_order_relaxed) && needsRecompute.exchange (false, std::memory_order_acquire))
-        recompute();
+    takeNewShape();
     const float wet = wetSample (s, channel);
     return gOut * (s + m / 100.0f * (wet - s));
 }
 
-void ReverbModule::processBlock (const ChainBlock& block) noexcept { processFramesOf (*this, block); }
+void ReverbModule::processBlock (const ChainBlock& block) noexcept
+{
+    if (block.firstChannel != 0 || block.numChannels != 2 || frame.follow.isInactive() || !network.isPrepared())
+    {
+        processFramesOf (*this, block);
+        return;
+    }
+
+    // A stereo block: processSample's steps for channel 0 and then channel 1 of each frame, the frame values and
+    // the shape check once a frame (a shape taken at channel 1 only acts from the next channel 0 on anyway).
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (frame.follow.isInactive())
+            continue;
+        const auto [t, sLeft, sRight, m, gOut] = gains.stereoAt (frame, block, i);
+        if (std::abs (m) < 0.001f)
+        {
+            left[i] = gOut * sLeft;
+            right[i] = gOut * sRight;
+            continue;
+        }
+        takeNewShape();
+        const float wetLeft = wetSample (sLeft, 0);
+        const float wetRight = wetSample (sRight, 1);
+        left[i] = gOut * (sLeft + m / 100.0f * (wetLeft - sLeft));
+        right[i] = gOut * (sRight + m / 100.0f * (wetRight - sRight));
+    }
+}

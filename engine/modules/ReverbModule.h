@@ -84,6 +84,8 @@ private:
     using Glide = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void recompute() noexcept;
+    // Takes the new tail, pre-delay and diffusion targets when a setter asked for it.
+    void takeNewShape() noexcept;
     float wetSample (float s, int channel) noexcept;
 
     float sampleRate = 44100.0f;

@@ -1,5 +1,7 @@
 #include "ReverbNetwork.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -136,7 +138,7 @@ void ReverbNetwork::setDiffusion (float factor) noexcept
         node.k = node.coefficient * diffusion;
 }
 
-float ReverbNetwork::runInputStage (InputStage& stage, const std::vector<float>& input) noexcept
+forcedinline float ReverbNetwork::runInputStage (InputStage& stage, const std::vector<float>& input) noexcept
 {
     const float x = at (stage.read);
     const float lo = splitGain * x + stage.split;
@@ -147,7 +149,7 @@ float ReverbNetwork::runInputStage (InputStage& stage, const std::vector<float>&
     return y;
 }
 
-void ReverbNetwork::runModulatedDelay (ModulatedDelay& delay) noexcept
+forcedinline void ReverbNetwork::runModulatedDelay (ModulatedDelay& delay) noexcept
 {
     float& point = at (delay.offset);
     delay.buffer[(size_t)delay.index] = point;
@@ -163,7 +165,7 @@ void ReverbNetwork::runModulatedDelay (ModulatedDelay& delay) noexcept
     delay.index = (delay.index - 1) & modulationMask;
 }
 
-void ReverbNetwork::runCore (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
+forcedinline void ReverbNetwork::runCore (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
 {
     inputLeft[(size_t)inputIndex] = inLeft;
     inputRight[(size_t)inputIndex] = inRight;
@@ -206,7 +208,7 @@ void ReverbNetwork::runCore (float inLeft, float inRight, float& outLeft, float&
     inputIndex = (inputIndex - 1) & inputMask;
 }
 
-float ReverbNetwork::ChannelState::finish (float y, const ReverbNetwork& net) noexcept
+forcedinline float ReverbNetwork::ChannelState::finish (float y, const ReverbNetwork& net) noexcept
 {
     const float s = net.outV * y + shelf;
     shelf = net.outU * y - net.outT * s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastMath.h"
+#include "FastMathLanes.h"
 
 #include <emmintrin.h>
 
@@ -59,12 +60,13 @@ public:
     /** Level compensation applied after the saturator. */
     float compensation = 1.0f;
 
-    /** Two cores whose filter cascades run side by side, one channel in each half of an SSE2 register: the same
-        operations as process(), so the results are identical. The states live here from construction to store(). */
+    /** Two cores run side by side, one channel in each half of an SSE2 register: the filter cascades with the same
+        operations as process(), the saturators and riders with the same formulas in double. The states live here
+        from construction to store(). */
     class Pair
     {
     public:
-        /** Takes over the filter states of `left` and `right`. */
+        /** Takes over the filter states and envelopes of `left` and `right`. */
         Pair (TapeMachine& leftCore, TapeMachine& rightCore) noexcept : left (leftCore), right (rightCore)
         {
             for (size_t k = 0; k < sectionCount; ++k)
@@ -72,19 +74,34 @@ public:
                 s1[k] = _mm_set_pd (right.states[k][0], left.states[k][0]);
                 s2[k] = _mm_set_pd (right.states[k][1], left.states[k][1]);
             }
+            envelopes = _mm_set_pd (right.envelope, left.envelope);
         }
 
-        /** One frame through both cores, in place. */
-        void process (float& l, float& r) noexcept
+        /** `count` frames through both cores, in place, frame i with drive[i] and compensation[i]. The cascades
+            run over all frames first, then the saturators and riders: each loop carries only its own short chain
+            of states from frame to frame, so the processor overlaps consecutive frames. */
+        void process (float* l, float* r, const float* drive, const float* compensation, int count) noexcept
         {
-            const __m128d y = filter (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r, l)), s1, s2);
-            alignas (16) float out[4];
-            _mm_store_ps (out, _mm_cvtpd_ps (y));
-            l = left.saturateAndRide (out[0]);
-            r = right.saturateAndRide (out[1]);
+            for (int i = 0; i < count; ++i)
+            {
+                const __m128d y = filter (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r[i], l[i])), s1, s2);
+                alignas (16) float out[4];
+                _mm_store_ps (out, _mm_mul_ps (_mm_cvtpd_ps (y), _mm_set1_ps (drive[i])));
+                l[i] = out[0];
+                r[i] = out[1];
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                const __m128d y = saturateAndRide (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r[i], l[i])),
+                                                   _mm_set1_pd (static_cast<double> (compensation[i])));
+                alignas (16) float out[4];
+                _mm_store_ps (out, _mm_cvtpd_ps (y));
+                l[i] = out[0];
+                r[i] = out[1];
+            }
         }
 
-        /** Hands the filter states back to the two cores. */
+        /** Hands the filter states and envelopes back to the two cores. */
         void store() noexcept
         {
             for (size_t k = 0; k < sectionCount; ++k)
@@ -94,12 +111,34 @@ public:
                 _mm_storel_pd (&left.states[k][1], s2[k]);
                 _mm_storeh_pd (&right.states[k][1], s2[k]);
             }
+            _mm_storel_pd (&left.envelope, envelopes);
+            _mm_storeh_pd (&right.envelope, envelopes);
         }
 
     private:
+        // The saturator and rider of both channels on their driven, filtered samples `z`.
+        __m128d saturateAndRide (__m128d z, __m128d compensation) noexcept
+        {
+            const __m128d m = _mm_mul_pd (fastAsinhLanes (z), _mm_set1_pd (1.597717524));
+            const __m128d level = _mm_mul_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), m), compensation);
+            // Below the threshold level the target is 1e-25 and the logarithm's value is not used.
+            const __m128d levelDb = _mm_mul_pd (_mm_set1_pd (20.0 * 0.4342944819032518), fastLnLanes (level));
+            const __m128d over = _mm_mul_pd (_mm_set1_pd (ratio - 1.0), _mm_sub_pd (levelDb, _mm_set1_pd (threshold)));
+            const __m128d target = _mm_add_pd (_mm_set1_pd (1.0e-25),
+                                               _mm_and_pd (_mm_cmpgt_pd (level, _mm_set1_pd (thresholdLevel)), over));
+            const __m128d rising = _mm_cmplt_pd (envelopes, target);
+            const __m128d coefficient =
+                _mm_or_pd (_mm_and_pd (rising, _mm_set1_pd (release)), _mm_andnot_pd (rising, _mm_set1_pd (attack)));
+            envelopes = _mm_add_pd (target, _mm_mul_pd (_mm_sub_pd (envelopes, target), coefficient));
+            const __m128d gain = fastDecibelsToGainLanes (_mm_sub_pd (envelopes, _mm_set1_pd (1.0e-25)));
+            const __m128d scale = _mm_set1_pd (0.812830627 * 0.676083088 * 1.083927155);
+            return _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (scale, compensation), m), gain);
+        }
+
         TapeMachine& left;
         TapeMachine& right;
         __m128d s1[sectionCount], s2[sectionCount];
+        __m128d envelopes;
     };
 
 private:

@@ -127,37 +127,53 @@ void TapesimModule::processBlock (const ChainBlock& block) noexcept
         processFramesOf (*this, block);
         return;
     }
+    for (int start = 0; start < block.numSamples; start += Run::capacity)
+        processRun (block, start, std::min (Run::capacity, block.numSamples - start));
+}
 
-    // A stereo block: processSample's steps for channel 0 and 1 of each frame, the oscillators computed once and
-    // the two cores' filters run side by side (the same arithmetic, so the same results).
-    TapeMachine::Pair cores (machines[0], machines[1]);
+void TapesimModule::processRun (const ChainBlock& block, int start, int count) noexcept
+{
+    // processSample's steps for channel 0 and 1 of each frame, in three loops over the run: the frame values and
+    // delays (the oscillators computed once a frame), then both cores side by side, then the mixes.
+    Run run;
+    size_t active = 0;
     float* const left = block.channels[0];
     float* const right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = start; i < start + count; ++i)
     {
         if (frame.follow.isInactive())
             continue;
-        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
-        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
-        const auto [t, sLeft, m, gOut] = gains.at (frame, left[i], sp, sl, rp, rl);
-        const float sRight = gains.at (frame, right[i], sp, sl, rp, rl).xi;
+        const auto [t, sLeft, sRight, m, gOut] = gains.stereoAt (frame, block, i);
+        // The input-gained samples wait in the block; frames with no mix end there (the output gain acts on the
+        // wet part only).
+        left[i] = sLeft;
+        right[i] = sRight;
         if (std::abs (m) < 0.001f)
-        {
-            // The output gain acts on the wet part only.
-            left[i] = sLeft;
-            right[i] = sRight;
             continue;
-        }
 
         const float w = wow.sweep (t);
         const float f = flutter.sweep (t);
         advanceOscillators();
-        float yLeft = delayed (0, sLeft, w, f);
-        float yRight = delayed (1, sRight, w, f);
+        run.left[active] = delayed (0, sLeft, w, f);
+        run.right[active] = delayed (1, sRight, w, f);
         updateAmount (w, f);
-        cores.process (yLeft, yRight);
-        left[i] = sLeft + m / 100.0f * (gOut * yLeft - sLeft);
-        right[i] = sRight + m / 100.0f * (gOut * yRight - sRight);
+        run.drive[active] = machines[0].drive;
+        run.compensation[active] = machines[0].compensation;
+        run.mix[active] = m / 100.0f;
+        run.outputGain[active] = gOut;
+        run.frame[active] = i;
+        ++active;
     }
+
+    TapeMachine::Pair cores (machines[0], machines[1]);
+    cores.process (run.left.data(), run.right.data(), run.drive.data(), run.compensation.data(),
+                   static_cast<int> (active));
     cores.store();
+
+    for (size_t k = 0; k < active; ++k)
+    {
+        const int i = run.frame[k];
+        left[i] += run.mix[k] * (run.outputGain[k] * run.left[k] - left[i]);
+        right[i] += run.mix[k] * (run.outputGain[k] * run.right[k] - right[i]);
+    }
 }

@@ -31,6 +31,17 @@ public:
     SweptControl flutter{25.0f, 0.0f, 100.0f};
 
 private:
+    // The frames of a run that reach the cores: their delayed samples (then the cores' outputs), the cores' drive
+    // and compensation, the mix as a fraction, the output gain and the frame's index in the block.
+    struct Run
+    {
+        static constexpr int capacity = 64;
+        std::array<float, capacity> left, right, drive, compensation, mix, outputGain;
+        std::array<int, capacity> frame;
+    };
+
+    // Up to Run::capacity stereo frames from `start` on.
+    void processRun (const ChainBlock& block, int start, int count) noexcept;
     // Both phases forward by one frame (channel 0's call), and the oscillator values of both channels with them.
     void advanceOscillators() noexcept;
     // The wow sine and flutter shape of each channel for the current phases.
