@@ -31,27 +31,12 @@ inline constexpr double outB0 = 0.9983600143393365;
 inline constexpr double outA1 = -0.0026021762038342666;
 inline constexpr double outA2 = -0.9967200286786729;
 
-// 20 log10 x for a positive float x, within 1e-6 dB: the exponent from the bits (exact in double) and
-// ln m = 2 atanh ((m - 1) / (m + 1)) by its series to s^9 for the mantissa m in sqrt (1/2) .. sqrt (2), where
-// |s| <= 0.1716 leaves a remainder below 1e-9. Zero and denormals read as about -765 dB, far below any knee.
-inline double decibelsOf (float x) noexcept
+// The smallest whole n with x < 2^n for a positive finite x (zero gives -1022).
+inline int octavesAbove (double x) noexcept
 {
-    std::uint32_t bits;
+    std::uint64_t bits;
     std::memcpy (&bits, &x, sizeof (bits));
-    int exponent = static_cast<int> ((bits >> 23) & 0xff) - 127;
-    bits = (bits & 0x007fffffu) | 0x3f800000u;
-    float m;
-    std::memcpy (&m, &bits, sizeof (m));
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
-    const float s = (m - 1.0f) / (m + 1.0f);
-    const float s2 = s * s;
-    const float lnM = s * (2.0f + s2 * (2.0f / 3.0f + s2 * (0.4f + s2 * (2.0f / 7.0f + s2 * (2.0f / 9.0f)))));
-    // 20 / log2 (10) per octave, 20 / ln (10) for the natural log of the mantissa.
-    return static_cast<double> (exponent) * 6.020599913279624 + static_cast<double> (lnM) * 8.685889638065037;
+    return static_cast<int> ((bits >> 52) & 0x7ff) - 1022;
 }
 
 // 10^(dB / 20) for dB at most 0, as fastDecibelsToGain (relative error below 3e-7) but rounded to the nearest
@@ -165,10 +150,14 @@ public:
             const double gainDb = gainCurve.gainDbFor (std::log (envelopeValue) * 8.685889638065037);
             return gainDb < 0.0 ? std::pow (10.0, gainDb / 20.0) : 1.0;
         }
-        // The level in float (relative error ~1e-7, a few 1e-7 dB) and the gain within 3e-7: the output stays far
-        // inside 1e-5 of the exact computation.
-        const double gainDb =
-            gainCurve.gainDbFor (compressor_core_detail::decibelsOf (static_cast<float> (envelopeValue)));
+        // Below the knee the gain is exactly 1: an envelope under 2^n, whose level lies under n octaves (6.02 dB
+        // each, n read from the exponent bits), needs no logarithm when that bound is below the knee.
+        if (static_cast<double> (compressor_core_detail::octavesAbove (envelopeValue)) * 6.020599913279624 <
+            gainCurve.kneeLow)
+            return 1.0;
+        // The level within 1e-12 (a silent envelope reads as -6000 dB) and the gain within 3e-7: the output stays
+        // far inside 1e-5 of the exact computation.
+        const double gainDb = gainCurve.gainDbFor (fastLn (std::max (envelopeValue, 1.0e-300)) * 8.685889638065037);
         return gainDb < 0.0 ? compressor_core_detail::gainOfDecibels (gainDb) : 1.0;
     }
 
