@@ -115,7 +115,12 @@ public:
     /** The envelope's per-sample coefficient for a release of `releaseMs`, as setControls maps it. */
     double releaseCoefficientFor (float releaseMs) const noexcept;
     /** Sets the envelope's attack and release coefficients directly. */
-    void setTimeCoefficients (double attack, double release) noexcept;
+    void setTimeCoefficients (double attack, double release) noexcept
+    {
+        attackCoefficient = attack;
+        releaseCoefficient = release;
+        lastAttackMs = lastReleaseMs = -1.0f; // the next setControls computes both afresh
+    }
 
     /** True when the detector runs the exact library functions. */
     bool usesExactMath() const noexcept { return exactMath; }
