@@ -87,10 +87,3 @@ double CompressorCore::releaseCoefficientFor (float releaseMs) const noexcept
     const double releaseControl = clamp01 (std::log10 (std::max (releaseMs, 1.0f)) / 3.0);
     return coefficientFor (releaseControl * 1050.0 + 50.0, sampleRate); // 50..1100 ms
 }
-
-void CompressorCore::setTimeCoefficients (double attack, double release) noexcept
-{
-    attackCoefficient = attack;
-    releaseCoefficient = release;
-    lastAttackMs = lastReleaseMs = -1.0f; // the next setControls computes both afresh
-}

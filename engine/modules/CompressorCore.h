@@ -5,8 +5,17 @@
 
 #include <juce_core/juce_core.h>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define KELVANE_COMPRESSOR_SSE2 1
+#include <emmintrin.h>
+#else
+#define KELVANE_COMPRESSOR_SSE2 0
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace compressor_core_detail
 {
@@ -21,6 +30,27 @@ inline constexpr double toneA[6] = {
 inline constexpr double outB0 = 0.9983600143393365;
 inline constexpr double outA1 = -0.0026021762038342666;
 inline constexpr double outA2 = -0.9967200286786729;
+
+// The smallest whole n with x < 2^n for a positive finite x (zero gives -1022).
+inline int octavesAbove (double x) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return static_cast<int> ((bits >> 52) & 0x7ff) - 1022;
+}
+
+// 10^(dB / 20) for dB at most 0, as fastDecibelsToGain (relative error below 3e-7) but rounded to the nearest
+// octave by the processor's conversion instead of through memory; below about -758 dB it reads 2^-126.
+inline double gainOfDecibels (double dB) noexcept
+{
+    const double octaves = std::max (dB * 0.16609640474436813, -126.0); // log2 (10) / 20
+#if KELVANE_COMPRESSOR_SSE2
+    const int whole = _mm_cvtsd_si32 (_mm_set_sd (octaves)); // to nearest in the default rounding mode
+#else
+    const auto whole = static_cast<int> (std::lrint (octaves));
+#endif
+    return fast_math_detail::exp2Split (whole, static_cast<float> (octaves - whole));
+}
 } // namespace compressor_core_detail
 
 /**
@@ -43,24 +73,54 @@ public:
         computer. The ratio range 1..20 maps onto 4..20: a setting of 1 still compresses 4:1. */
     void setControls (float thresholdDb, float ratio, float attackMs, float releaseMs) noexcept;
 
+    /** The gain computer's threshold, knee and slope. */
+    struct GainCurve
+    {
+        double slope = 0.75;
+        double thresholdDb = -12.0;
+        double kneeDb = 2.4;
+        double kneeLow = -13.2;
+        double kneeHigh = -10.8;
+
+        /** Gain in dB for an envelope level of `levelDb`. */
+        double gainDbFor (double levelDb) const noexcept
+        {
+            if (kneeDb > 0.0 && kneeLow < levelDb && levelDb < kneeHigh)
+            {
+                const double over = levelDb - kneeLow;
+                return -slope * over * over / (2.0 * kneeDb);
+            }
+            return std::min ((thresholdDb - levelDb) * slope, 0.0);
+        }
+    };
+
     /** Threshold and ratio alone, as setControls maps them. */
     void setLevelControls (float thresholdDbIn, float ratio) noexcept
     {
-        const double ratioControl = std::clamp ((ratio - 1.0) / 19.0, 0.0, 1.0);
-        slope = 1.0 - 1.0 / (ratioControl * 16.0 + 4.0);
-        const double thresholdControl = std::clamp (thresholdDbIn / -60.0, 0.0, 1.0);
-        thresholdDb = thresholdControl * -60.0;
-        kneeDb = thresholdControl * 12.0;
-        kneeLow = thresholdDb - kneeDb * 0.5;
-        kneeHigh = thresholdDb + kneeDb * 0.5;
+        // Multiplied by the reciprocals of 19 and -60 (within an ulp of dividing): one division remains per change.
+        const double ratioControl = std::clamp ((ratio - 1.0) * (1.0 / 19.0), 0.0, 1.0);
+        curve.slope = 1.0 - 1.0 / (ratioControl * 16.0 + 4.0);
+        const double thresholdControl = std::clamp (thresholdDbIn * (-1.0 / 60.0), 0.0, 1.0);
+        curve.thresholdDb = thresholdControl * -60.0;
+        curve.kneeDb = thresholdControl * 12.0;
+        curve.kneeLow = curve.thresholdDb - curve.kneeDb * 0.5;
+        curve.kneeHigh = curve.thresholdDb + curve.kneeDb * 0.5;
     }
+
+    /** The gain computer as the last controls set it. */
+    const GainCurve& gainCurve() const noexcept { return curve; }
 
     /** The envelope's per-sample coefficient for an attack of `attackMs`, as setControls maps it. */
     double attackCoefficientFor (float attackMs) const noexcept;
     /** The envelope's per-sample coefficient for a release of `releaseMs`, as setControls maps it. */
     double releaseCoefficientFor (float releaseMs) const noexcept;
     /** Sets the envelope's attack and release coefficients directly. */
-    void setTimeCoefficients (double attack, double release) noexcept;
+    void setTimeCoefficients (double attack, double release) noexcept
+    {
+        attackCoefficient = attack;
+        releaseCoefficient = release;
+        lastAttackMs = lastReleaseMs = -1.0f; // the next setControls computes both afresh
+    }
 
     /** True when the detector runs the exact library functions. */
     bool usesExactMath() const noexcept { return exactMath; }
@@ -69,7 +129,7 @@ public:
     forcedinline double detect (float s) noexcept { return followLevel (std::abs (sideChain (s))); }
 
     /** The side-chain filters alone: the level the envelope follower sees for `s`. */
-    float sideChain (float s) noexcept
+    forcedinline float sideChain (float s) noexcept
     {
         // Two identical tone stages average to either one: one is run.
         const auto toned = static_cast<float> (tone.process (s));
@@ -78,31 +138,49 @@ public:
     }
 
     /** Moves the envelope toward `level` by one sample and returns the resulting gain. */
-    double followLevel (double level) noexcept
+    forcedinline double followLevel (double level) noexcept { return gainFor (curve, followEnvelope (level)); }
+
+    /** Moves the envelope toward `level` by one sample and returns it. */
+    forcedinline double followEnvelope (double level) noexcept
     {
-        const double coefficient = envelope < level ? attackCoefficient : releaseCoefficient;
-        envelope = level + (envelope - level) * coefficient;
+        envelope = level + (envelope - level) * timeCoefficientToward (level);
+        return envelope;
+    }
+
+    /** The gain `gainCurve` gives for an envelope of `envelopeValue`: a step that depends on no earlier sample. */
+    forcedinline double gainFor (const GainCurve& gainCurve, double envelopeValue) const noexcept
+    {
         if (exactMath)
         {
-            const double gainDb = gainDbFor (std::log (envelope) * 8.685889638065037);
+            const double gainDb = gainCurve.gainDbFor (std::log (envelopeValue) * 8.685889638065037);
             return gainDb < 0.0 ? std::pow (10.0, gainDb / 20.0) : 1.0;
         }
-        // The level in float (relative error ~1e-7, a few 1e-7 dB) and the gain by fastDecibelsToGain (3e-7): the
-        // output stays far inside 1e-5 of the exact computation.
-        const double gainDb = gainDbFor (std::log (static_cast<float> (envelope)) * 8.685889638065037);
-        return gainDb < 0.0 ? fastDecibelsToGain (static_cast<float> (gainDb)) : 1.0;
+        // Below the knee the gain is exactly 1: an envelope under 2^n, whose level lies under n octaves (6.02 dB
+        // each, n read from the exponent bits), needs no logarithm when that bound is below the knee.
+        if (static_cast<double> (compressor_core_detail::octavesAbove (envelopeValue)) * 6.020599913279624 <
+            gainCurve.kneeLow)
+            return 1.0;
+        // The level within 1e-12 (a silent envelope reads as -6000 dB) and the gain within 3e-7: the output stays
+        // far inside 1e-5 of the exact computation.
+        const double gainDb = gainCurve.gainDbFor (fastLn (std::max (envelopeValue, 1.0e-300)) * 8.685889638065037);
+        return gainDb < 0.0 ? compressor_core_detail::gainOfDecibels (gainDb) : 1.0;
+    }
+
+    /** The attack coefficient while the envelope lies below `level`, else the release coefficient. */
+    forcedinline double timeCoefficientToward (double level) const noexcept
+    {
+#if KELVANE_COMPRESSOR_SSE2
+        // Chosen by a mask: the envelope crosses the level at the signal's own rhythm, which a branch mispredicts.
+        const __m128d rising = _mm_cmplt_sd (_mm_set_sd (envelope), _mm_set_sd (level));
+        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (rising, _mm_set_sd (attackCoefficient)),
+                                         _mm_andnot_pd (rising, _mm_set_sd (releaseCoefficient))));
+#else
+        return envelope < level ? attackCoefficient : releaseCoefficient;
+#endif
     }
 
     /** The gain computer: gain in dB for an envelope level of `levelDb`. */
-    double gainDbFor (double levelDb) const noexcept
-    {
-        if (kneeDb > 0.0 && kneeLow < levelDb && levelDb < kneeHigh)
-        {
-            const double over = levelDb - kneeLow;
-            return -slope * over * over / (2.0 * kneeDb);
-        }
-        return std::min ((thresholdDb - levelDb) * slope, 0.0);
-    }
+    double gainDbFor (double levelDb) const noexcept { return curve.gainDbFor (levelDb); }
 
     /** Computes the level and the gain with the exact library functions instead of the faster forms (for
         comparison). */
@@ -116,11 +194,33 @@ public:
     {
         using namespace compressor_core_detail;
         const auto y = static_cast<double> (static_cast<float> (gain * saturate (s)));
-        double* z = outputState[channel];
-        const double out = outB0 * y + z[0];
-        z[0] = z[1] - outA1 * out;
-        z[1] = -outB0 * y - outA2 * out;
+        double& z1 = outputState[0][channel];
+        double& z2 = outputState[1][channel];
+        const double out = outB0 * y + z1;
+        z1 = z2 - outA1 * out;
+        z2 = -outB0 * y - outA2 * out;
         return static_cast<float> (out);
+    }
+
+    /** shape() for both channels of a frame at once: the same operations side by side, so the same results. */
+    forcedinline void shapePair (double gain, float& s0, float& s1) noexcept
+    {
+#if KELVANE_COMPRESSOR_SSE2
+        using namespace compressor_core_detail;
+        const __m128d saturated = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, saturate (s1), saturate (s0)));
+        const __m128d y = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (_mm_set1_pd (gain), saturated)));
+        const __m128d z2 = _mm_load_pd (outputState[1]);
+        const __m128d out = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (outB0), y), _mm_load_pd (outputState[0]));
+        _mm_store_pd (outputState[0], _mm_sub_pd (z2, _mm_mul_pd (_mm_set1_pd (outA1), out)));
+        _mm_store_pd (outputState[1],
+                      _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (-outB0), y), _mm_mul_pd (_mm_set1_pd (outA2), out)));
+        const __m128 wet = _mm_cvtpd_ps (out);
+        s0 = _mm_cvtss_f32 (wet);
+        s1 = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1));
+#else
+        s0 = shape (0, gain, s0);
+        s1 = shape (1, gain, s1);
+#endif
     }
 
     /** The saturation curve: s + 0.01 (s^5 - s^4) within full scale. Beyond it the bend h = s^5 - s^4 goes on
@@ -189,14 +289,11 @@ private:
     float lastAttackMs = -1.0f, lastReleaseMs = -1.0f;
     double attackCoefficient = 0.0;
     double releaseCoefficient = 0.0;
-    double slope = 0.75;
-    double thresholdDb = -12.0;
-    double kneeDb = 2.4;
-    double kneeLow = -13.2;
-    double kneeHigh = -10.8;
+    GainCurve curve;
     double envelope = 0.0;
     ToneStage tone;
     Biquad highPass;
     Biquad shelf;
-    double outputState[2][2] = {};
+    // The output filter's two state values, each for the left and the right channel side by side.
+    alignas (16) double outputState[2][2] = {};
 };

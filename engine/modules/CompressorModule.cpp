@@ -20,6 +20,7 @@ void CompressorModule::reset() noexcept
     gains.reset();
     anchorPos[0] = anchorPos[1] = anchorLength = -1;
     interpolating = false;
+    lastLevelControls[0] = lastLevelControls[1] = std::numeric_limits<float>::quiet_NaN();
 }
 
 CompressorModule::TimeCoefficients CompressorModule::timesAt (int pos, int length) const noexcept
@@ -28,16 +29,36 @@ CompressorModule::TimeCoefficients CompressorModule::timesAt (int pos, int lengt
     return {core.attackCoefficientFor (attack.sweep (t)), core.releaseCoefficientFor (release.sweep (t))};
 }
 
-bool CompressorModule::lineHolds (const TimeCoefficients& from, const TimeCoefficients& middle,
-                                  const TimeCoefficients& to) noexcept
+bool CompressorModule::curveFits (int from, int to, int length) noexcept
 {
+    if (to - from < 4)
+        return false; // the last few positions of a sweep are computed sample by sample
+    const int middle = (from + to) / 2;
+    const int quarter = from + (to - from) / 4;
+    const auto& a = anchorTimes[0];
+    const auto& b = anchorTimes[1];
+    const auto m = timesAt (middle, length);
+    const auto q = timesAt (quarter, length);
+    const double wm = static_cast<double> (middle - from) * anchorStep;
+    const double wq = static_cast<double> (quarter - from) * anchorStep;
+    // The parabola a + w (c1 + w c2) through a at w 0, m at wm and b at 1.
+    const auto fit = [&] (double ends0, double mid, double ends1, TimeCoefficients& c1, TimeCoefficients& c2,
+                          double TimeCoefficients::*member)
+    {
+        const double c2v = ((mid - ends0) - wm * (ends1 - ends0)) / (wm * (wm - 1.0));
+        c2.*member = c2v;
+        c1.*member = (ends1 - ends0) - c2v;
+    };
+    fit (a.attack, m.attack, b.attack, curve[0], curve[1], &TimeCoefficients::attack);
+    fit (a.release, m.release, b.release, curve[0], curve[1], &TimeCoefficients::release);
     // An error e in a coefficient c moves the envelope by at most e / (1 - c) of its distance to the level.
-    const auto close = [] (double a, double m, double b)
-    { return std::abs (0.5 * (a + b) - m) <= lineTolerance * (1.0 - m); };
-    return close (from.attack, middle.attack, to.attack) && close (from.release, middle.release, to.release);
+    const auto close = [wq] (double start, double c1, double c2, double exact)
+    { return std::abs (start + wq * (c1 + wq * c2) - exact) <= curveTolerance * (1.0 - exact); };
+    return close (a.attack, curve[0].attack, curve[1].attack, q.attack) &&
+           close (a.release, curve[0].release, curve[1].release, q.release);
 }
 
-void CompressorModule::setControlsAt (float t, int pos, int length) noexcept
+void CompressorModule::startStretchAt (float t, int pos, int length) noexcept
 {
     if (!core.usesExactMath() && length >= 1 && pos >= 0 && pos < length)
     {
@@ -53,22 +74,22 @@ void CompressorModule::setControlsAt (float t, int pos, int length) noexcept
             anchorPos[0] = from;
             anchorPos[1] = to;
             anchorLength = length;
+            anchorStep = 1.0 / static_cast<double> (to - from);
             std::copy (controls, controls + 4, anchorControls);
             // Where the mapping bends sharply (the log of a short time) the stretch is computed sample by sample.
-            interpolating =
-                to - from < 2 || lineHolds (anchorTimes[0], timesAt ((from + to) / 2, length), anchorTimes[1]);
+            interpolating = curveFits (from, to, length);
         }
         if (interpolating)
         {
-            const double w = static_cast<double> (pos - from) / static_cast<double> (to - from);
-            const auto& a = anchorTimes[0];
-            const auto& b = anchorTimes[1];
-            core.setTimeCoefficients (a.attack + (b.attack - a.attack) * w, a.release + (b.release - a.release) * w);
-            core.setLevelControls (threshold.sweep (t), ratio.sweep (t));
+            followCurveAt (pos);
+            setLevelControlsAt (t);
             return;
         }
     }
-    core.setControls (threshold.sweep (t), ratio.sweep (t), attack.sweep (t), release.sweep (t));
+    interpolating = false;
+    lastLevelControls[0] = threshold.sweep (t);
+    lastLevelControls[1] = ratio.sweep (t);
+    core.setControls (lastLevelControls[0], lastLevelControls[1], attack.sweep (t), release.sweep (t));
 }
 
 float CompressorModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -88,7 +109,8 @@ float CompressorModule::processSample (float x, int channel, int stutterPos, int
         setControlsAt (f.t, pos, length);
         currentGain = core.detect (f.xi);
     }
-    return wetFor (c, f.xi, f);
+    const float wet = core.shape (c, currentGain, f.xi);
+    return f.gOut * (f.xi + juce::jlimit (0.0f, 100.0f, f.m) * 0.01f * (wet - f.xi));
 }
 
 void CompressorModule::processBlock (const ChainBlock& block) noexcept
@@ -100,30 +122,62 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
     }
     if (frame.follow.isInactive() || sampleRate <= 0.0f)
         return;
-    // Frame by frame: the frame's values once for both channels, the detector on the left sample.
+    // In runs of up to runLength frames, three passes: the frame's values, controls and the recursions (side-chain,
+    // envelope) frame by frame; then the level, gain computer and gain, where no frame waits for another; then the
+    // output stage. Frame by frame the chain from the input to the output is one long wait for the processor;
+    // split, the independent frames overlap.
     float* left = block.channels[0];
     float* right = block.numChannels > 1 ? block.channels[1] : nullptr;
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int runStart = 0; runStart < block.numSamples; runStart += runLength)
     {
-        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
-        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
-        // At an input of 1 the input-gained sample is the input gain itself.
-        const auto f = gains.at (frame, 1.0f, sp, sl, rp, rl);
-        const float s0 = left[i] * f.xi;
-        const float s1 = right != nullptr ? right[i] * f.xi : 0.0f;
-        if (f.m < 0.001f)
+        const int count = std::min (runLength, block.numSamples - runStart);
+        PendingFrame pending[runLength];
+        CompressorCore::GainCurve curves[runLength];
+        int pendingCount = 0;
+        for (int i = runStart; i < runStart + count; ++i)
         {
-            left[i] = f.gOut * s0; // the envelope holds while the mix is off
-            if (right != nullptr)
-                right[i] = f.gOut * s1;
-            continue;
+            const int sp = block.stutterPos[i], sl = block.stutterLength[i];
+            const int rp = block.refreshPos[i], rl = block.refreshLength[i];
+            // At an input of 1 the input-gained sample is the input gain itself.
+            const auto f = gains.at (frame, 1.0f, sp, sl, rp, rl);
+            const float s0 = left[i] * f.xi;
+            const float s1 = right != nullptr ? right[i] * f.xi : 0.0f;
+            if (f.m < 0.001f)
+            {
+                left[i] = f.gOut * s0; // the envelope holds while the mix is off
+                if (right != nullptr)
+                    right[i] = f.gOut * s1;
+                continue;
+            }
+            int pos = 0, length = 0;
+            frame.sweepPosition (sp, sl, rp, rl, pos, length);
+            setControlsAt (f.t, pos, length);
+            curves[pendingCount] = core.gainCurve();
+            pending[pendingCount++] = {i,
+                                       s0,
+                                       s1,
+                                       f.gOut,
+                                       juce::jlimit (0.0f, 100.0f, f.m) * 0.01f,
+                                       core.followEnvelope (std::abs (core.sideChain (s0)))};
         }
-        int pos = 0, length = 0;
-        frame.sweepPosition (sp, sl, rp, rl, pos, length);
-        setControlsAt (f.t, pos, length);
-        currentGain = core.detect (s0);
-        left[i] = wetFor (0, s0, f);
-        if (right != nullptr)
-            right[i] = wetFor (1, s1, f);
+        for (int k = 0; k < pendingCount; ++k)
+            pending[k].gain = core.gainFor (curves[k], pending[k].gain);
+        for (int k = 0; k < pendingCount; ++k)
+        {
+            const auto& p = pending[k];
+            currentGain = p.gain;
+            if (right != nullptr)
+            {
+                float wet0 = p.s0, wet1 = p.s1;
+                core.shapePair (currentGain, wet0, wet1);
+                left[p.index] = p.gOut * (p.s0 + p.mix * (wet0 - p.s0));
+                right[p.index] = p.gOut * (p.s1 + p.mix * (wet1 - p.s1));
+            }
+            else
+            {
+                const float wet = core.shape (0, currentGain, p.s0);
+                left[p.index] = p.gOut * (p.s0 + p.mix * (wet - p.s0));
+            }
+        }
     }
 }

@@ -5,6 +5,8 @@
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
 
+#include <limits>
+
 /** Feed-forward compressor keyed by the left channel: the gain computed at a frame's left sample is applied to both
     channels, on a gently saturated copy of the signal that then loses DC and Nyquist. */
 class CompressorModule
@@ -40,30 +42,74 @@ private:
         double attack = 0.0, release = 0.0;
     };
 
-    /** Attack and release exact at every timeStep-th sweep position and at the sweep's end, linear between where
-        the line stays within lineTolerance of the mapping (relative to how far each coefficient is from 1). */
-    static constexpr int timeStep = 16;
-    static constexpr double lineTolerance = 1.0e-6;
+    /** Attack and release exact at every timeStep-th sweep position and at the sweep's end, and between them on
+        the parabola through both ends and the middle, where it stays within curveTolerance of the mapping at a
+        quarter of the stretch (relative to how far each coefficient is from 1). */
+    static constexpr int timeStep = 32;
+    static constexpr double curveTolerance = 1.0e-6;
 
-    void setControlsAt (float t, int pos, int length) noexcept;
-    TimeCoefficients timesAt (int pos, int length) const noexcept;
-    static bool lineHolds (const TimeCoefficients& from, const TimeCoefficients& middle,
-                           const TimeCoefficients& to) noexcept;
-    forcedinline float wetFor (int channel, float s, const FrameSample& f) noexcept
+    /** Hands the core its controls at progress t; inside the current stretch only the parabola is followed. */
+    forcedinline void setControlsAt (float t, int pos, int length) noexcept
     {
-        const float wet = core.shape (channel, currentGain, s);
-        return f.gOut * (s + juce::jlimit (0.0f, 100.0f, f.m) * 0.01f * (wet - s));
+        if (interpolating && length == anchorLength && pos >= anchorPos[0] && pos < anchorPos[1] && sameTimeControls())
+        {
+            followCurveAt (pos);
+            setLevelControlsAt (t);
+            return;
+        }
+        startStretchAt (t, pos, length);
     }
+    forcedinline void followCurveAt (int pos) noexcept
+    {
+        const double w = static_cast<double> (pos - anchorPos[0]) * anchorStep;
+        const auto& a = anchorTimes[0];
+        core.setTimeCoefficients (a.attack + w * (curve[0].attack + w * curve[1].attack),
+                                  a.release + w * (curve[0].release + w * curve[1].release));
+    }
+    void startStretchAt (float t, int pos, int length) noexcept;
+    bool sameTimeControls() const noexcept
+    {
+        return attack.start() == anchorControls[0] && attack.end() == anchorControls[1] &&
+               release.start() == anchorControls[2] && release.end() == anchorControls[3];
+    }
+    // Threshold and ratio change the gain computer only when their swept values move.
+    forcedinline void setLevelControlsAt (float t) noexcept
+    {
+        const float thresholdDb = threshold.sweep (t);
+        const float ratioValue = ratio.sweep (t);
+        if (thresholdDb != lastLevelControls[0] || ratioValue != lastLevelControls[1])
+        {
+            lastLevelControls[0] = thresholdDb;
+            lastLevelControls[1] = ratioValue;
+            core.setLevelControls (thresholdDb, ratioValue);
+        }
+    }
+    TimeCoefficients timesAt (int pos, int length) const noexcept;
+    bool curveFits (int from, int to, int length) noexcept;
+    // A frame whose detector has run, waiting for its gain and output stage.
+    struct PendingFrame
+    {
+        int index;
+        float s0, s1; // the input-gained samples
+        float gOut;
+        float mix;   // 0..1
+        double gain; // the envelope, then the gain it gives
+    };
+    static constexpr int runLength = 64;
 
     float sampleRate = 44100.0f;
     int numChannels = 0;
     CompressorCore core;
     double currentGain = 1.0;
     RampedFrameGains gains;
-    // The two ends of the current stretch: positions and coefficients.
+    // The two ends of the current stretch (positions and coefficients) and the parabola's terms in w and w^2,
+    // w running 0..1 over the stretch.
     int anchorPos[2] = {-1, -1};
     int anchorLength = -1;
     float anchorControls[4] = {};
     TimeCoefficients anchorTimes[2];
+    TimeCoefficients curve[2];
+    double anchorStep = 0.0; // 1 / the stretch's length
     bool interpolating = false;
+    float lastLevelControls[2] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
 };

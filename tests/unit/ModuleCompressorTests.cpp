@@ -411,3 +411,43 @@ TEST (CompressorModule, AReleaseOnlyChangeSetsHowFastTheGainComesBack)
         EXPECT_NEAR (slope, 38.0 / trSeconds, 0.03 * 38.0 / trSeconds) << releaseMs << " ms";
     }
 }
+
+TEST (CompressorModule, BlocksGiveTheSameOutputAsOneSampleAtATime)
+{
+    // The mix sweeps up from 0, so the first frames of every cycle take the fast path; a 700-frame cycle restarts
+    // inside blocks, and attack and release bend fastest there.
+    const auto input = moduleTestSignal (6000, 1.0f);
+    const auto configure = [] (CompressorModule& compressor)
+    {
+        setSweep (compressor.frame.mix, 0.0f, 100.0f);
+        setSweep (compressor.frame.inputGain, 12.0f, -6.0f);
+        setSweep (compressor.threshold, -40.0f, -5.0f);
+        setSweep (compressor.ratio, 2.0f, 18.0f);
+        setSweep (compressor.attack, 0.1f, 60.0f);
+        setSweep (compressor.release, 500.0f, 20.0f);
+        compressor.prepare ({48000.0, 512, 2});
+    };
+    constexpr int cycleLength = 700;
+    for (const bool stereo : {true, false})
+    {
+        CompressorModule inBlocks, bySample;
+        configure (inBlocks);
+        configure (bySample);
+        auto blockInput = input;
+        if (!stereo)
+            blockInput.right.clear();
+        const auto blocks = runModuleInBlocks (inBlocks, blockInput, 512, cycleLength);
+        for (size_t i = 0; i < input.left.size(); ++i)
+        {
+            const int pos = (int)i % cycleLength;
+            ASSERT_EQ (blocks.left[i], bySample.processSample (input.left[i], 0, pos, cycleLength, pos, cycleLength))
+                << "left, frame " << i << (stereo ? ", stereo" : ", mono");
+            if (stereo)
+            {
+                ASSERT_EQ (blocks.right[i],
+                           bySample.processSample (input.right[i], 1, pos, cycleLength, pos, cycleLength))
+                    << "right, frame " << i;
+            }
+        }
+    }
+}
