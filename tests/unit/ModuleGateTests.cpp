@@ -260,14 +260,15 @@ TEST (GateModule, MixZeroReturnsTheInputEvenWithGains)
 
 TEST (GateModule, WithEverythingSweepingStaysWithinMinus100DecibelsOfTheFormula)
 {
-    // Full scale opens the gate; then a quiet signal lets it close and release over seconds, toward a target that
-    // falls as the input gain sweeps down: a long time constant with a large distance to cover, where an error in a
-    // coefficient's last bits would show. Short times with the attack on the next loud stretch.
+    // Full scale opens the gate; then a signal 14 dB down, below the closing level, lets it close and release over
+    // seconds toward -40 dB and less as the input gain sweeps down: a long time constant with a large distance to
+    // cover at a high output level, where a coefficient off in its last bits on many samples in a row would show.
+    // Short times with the attack on the loud stretches.
     const int rate = 48000, length = 5 * rate;
     juce::AudioBuffer<float> input (2, length);
     for (int i = 0; i < length; ++i)
     {
-        const float level = i < 5000 || (i > 4 * rate && i < 4 * rate + 3000) ? 1.0f : 0.02f;
+        const float level = i < 5000 || (i > 4 * rate && i < 4 * rate + 3000) ? 1.0f : 0.2f;
         input.setSample (0, i, (i & 1) != 0 ? -level : level);
         input.setSample (1, i, std::sin (0.01f * (float)i));
     }
@@ -275,12 +276,12 @@ TEST (GateModule, WithEverythingSweepingStaysWithinMinus100DecibelsOfTheFormula)
     gate.frame.follow.set (1.0f);
     gate.frame.mix.setStart (100.0f);
     gate.frame.mix.setEnd (60.0f);
-    gate.frame.inputGain.setStart (6.0f);
-    gate.frame.inputGain.setEnd (0.0f);
+    gate.frame.inputGain.setStart (0.0f);
+    gate.frame.inputGain.setEnd (-6.0f);
     gate.frame.outputGain.setStart (-6.0f);
     gate.frame.outputGain.setEnd (6.0f);
-    gate.threshold.setStart (-20.0f);
-    gate.threshold.setEnd (-25.0f);
+    gate.threshold.setStart (-6.0f);
+    gate.threshold.setEnd (-8.0f);
     gate.attack.setStart (0.2f);
     gate.attack.setEnd (50.0f);
     gate.release.setStart (3000.0f);
