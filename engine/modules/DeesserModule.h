@@ -46,13 +46,22 @@ private:
         float attackCoefficient = 0.0f;
         float releaseCoefficient = 0.0f;
         float crossover = -1.0f; // cutoff the filters hold, so an unchanged value costs no recomputation
-        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencySmoother;
-        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdSmoother;
     };
 
-    forcedinline float wetSample (int channel, float xi, float frequencyHz, float thresholdDb) noexcept;
+    forcedinline float wetSample (int channel, float xi) noexcept;
+    // Hands the swept values to the smoothers and takes their next values, once per sample frame.
+    forcedinline void stepSmoothers (float frequencyHz, float thresholdDb) noexcept;
+
+    // Both channels' smoothers would follow the same targets to the same values, so one pair serves them; it steps
+    // when a frame begins, that is at a channel no higher than the last one processed.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencySmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdSmoother;
+    float smoothedCrossover = 0.0f;
+    float smoothedThreshold = 0.0f;
+    int lastRecord = 1;
 
     float sampleRate = 44100.0f;
+    float highestCrossover = 44100.0f * 0.49f;
     int numChannels = 0;
     std::array<ChannelRecord, 2> records;
     RampedFrameGains frameGains;

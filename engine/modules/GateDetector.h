@@ -1,5 +1,38 @@
 #pragma once
 
+#include "FastMath.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+/** exp (-1 / (timeMs * 0.001 * rate)) in float, 0 for a time of 0 or less: a one-pole coefficient.
+
+    The exponent is formed in float, as the formula reads. Where it is small (every time above a few samples),
+    e^v comes from its series in double and is rounded once to float, which gives std::exp's float result but for
+    a rare last-bit tie; an approximation in float would not do: 1 - c sets the time constant, and near 1 a few
+    parts in 10^7 of c move a long release's gain by far more than 1e-5. Larger exponents take std::exp. */
+inline float onePoleCoefficient (float timeMs, float rate) noexcept
+{
+    if (!(timeMs > 0.0f))
+        return 0.0f;
+    const float exponent = -1.0f / (timeMs * 0.001f * rate);
+    if (!(exponent >= -0.35f))
+        return std::exp (exponent);
+    const double v = exponent;
+    const double v2 = v * v;
+    const double v4 = v2 * v2;
+    const double a = (1.0 + v) + v2 * (1.0 / 2.0 + v * (1.0 / 6.0));
+    const double b = 1.0 / 24.0 + v * (1.0 / 120.0);
+    // Times above about 0.7 ms at 44.1 kHz need the terms to v^5 / 5! only (remainder below 2e-12), ...
+    if (exponent >= -0.03125f)
+        return static_cast<float> (a + v4 * b);
+    // ... shorter ones those to v^11 / 11! (below 1e-14 at |v| = 0.35).
+    const double c = (1.0 / 720.0 + v * (1.0 / 5040.0)) + v2 * (1.0 / 40320.0 + v * (1.0 / 362880.0));
+    const double d = 1.0 / 3628800.0 + v * (1.0 / 39916800.0);
+    return static_cast<float> (a + v4 * (b + v2 * c) + (v4 * v4) * (v2 * d));
+}
+
 /** The gate's level detector: hysteresis, hold, and expansion toward a floor while closed. */
 struct GateDetector
 {
@@ -17,21 +50,81 @@ struct GateDetector
     void computeCoefficients() noexcept;
 
     /** Stores new attack and release times in ms; each coefficient is recomputed when the gain next needs it. */
-    void setTimes (float attackTimeMs, float releaseTimeMs) noexcept;
+    void setTimes (float attackTimeMs, float releaseTimeMs) noexcept
+    {
+        // != so that NaN always counts as a change.
+        attackStale = attackStale || attackTimeMs != attackMs;
+        releaseStale = releaseStale || releaseTimeMs != releaseMs;
+        attackMs = attackTimeMs;
+        releaseMs = releaseTimeMs;
+    }
 
     /** Sets the opening level in dB and derives the levels compared against the envelope. */
     void setThreshold (float dB) noexcept;
     /** Same, with the opening level's amplitude already known. */
-    void setThreshold (float dB, float level) noexcept;
+    void setThreshold (float dB, float level) noexcept
+    {
+        threshold = dB;
+        openLevel = level;
+        closeLevel = openLevel * hysteresisFactor;
+        floorLevel = closeLevel * floorFactor;
+    }
 
     /** Clears the envelope and the hold; the gate starts closed at its floor gain. */
     void reset() noexcept;
 
     /** (level / closing level)^(ratio - 1): the expansion gain below the closing level. */
-    float expansionGain (float level) const noexcept;
+    float expansionGain (float level) const noexcept
+    {
+        // A whole exponent (the gate's ratio is fixed) needs only a few multiplications.
+        return wholeExponent >= 0 ? wholePower (level, wholeExponent) : std::pow (level, ratio - 1.0f);
+    }
 
     /** Advances the detector by one sample of the input-gained signal and returns the gate gain. */
-    float process (float sample) noexcept;
+    forcedinline float process (float sample) noexcept
+    {
+        // Levels are compared as amplitudes, which spares a logarithm per sample.
+        envelope = std::abs (sample) * 0.1f + envelope * 0.9f;
+
+        if (open)
+        {
+            if (envelope >= closeLevel)
+                holdCounter = holdLength;
+            else if (holdCounter <= 0)
+                open = false;
+            else
+                --holdCounter;
+        }
+        else if (envelope > openLevel)
+        {
+            holdCounter = holdLength;
+            open = true;
+        }
+
+        // Between the two levels a closed gate passes at unity. Below the closing level it expands by (ratio - 1)
+        // dB per dB, that is (envelope / closeLevel)^(ratio - 1), down to the floor.
+        float target = 1.0f;
+        if (!open && envelope < closeLevel)
+            target = envelope <= floorLevel ? floorGain : expansionGain (envelope / closeLevel);
+        // A gain that sits on its target stays there whatever the coefficient; otherwise only the one in use is
+        // brought up to date: a sweep moves both times on every sample.
+        if (target == currentGain)
+            return currentGain;
+        const bool rising = target > currentGain;
+        if (rising && attackStale)
+        {
+            attackCoefficient = onePoleCoefficient (attackMs, static_cast<float> (sampleRate));
+            attackStale = false;
+        }
+        else if (!rising && releaseStale)
+        {
+            releaseCoefficient = onePoleCoefficient (releaseMs, static_cast<float> (sampleRate));
+            releaseStale = false;
+        }
+        const float coefficient = rising ? attackCoefficient : releaseCoefficient;
+        currentGain = (currentGain - target) * coefficient + target;
+        return currentGain;
+    }
 
     /** Sample rate in Hz. */
     double sampleRate = 44100.0;

@@ -56,7 +56,7 @@ float GateModule::processSampleInline (float x, int channel, int stutterPos, int
     }
 
     const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-    return x + (juce::jlimit (0.0f, 100.0f, m) / 100.0f) * (h * sharedGain * gOut - x);
+    return x + (juce::jlimit (0.0f, 100.0f, m) * 0.01f) * (h * sharedGain * gOut - x);
 }
 
 float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -67,5 +67,40 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
 
 void GateModule::processBlock (const ChainBlock& block) noexcept
 {
-    processFramesOf<&GateModule::processSampleInline> (*this, block);
+    if (block.firstChannel != 0 || block.numChannels < 1 || block.numChannels > 2)
+    {
+        processFramesOf<&GateModule::processSampleInline> (*this, block);
+        return;
+    }
+    // Frame by frame: the frame's values and the detector once, on the left sample; both channels take its gain.
+    // The arithmetic per channel is processSample's, so both roads give the same samples.
+    float* left = block.channels[0];
+    float* right = block.numChannels > 1 ? block.channels[1] : nullptr;
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (frame.follow.isInactive())
+            return;
+        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
+        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
+        const float t = frame.progress (sp, sl, rp, rl);
+        const float m = frame.mix.sweep (t);
+        if (std::abs (m) < 0.001f)
+            continue;
+        int pos = 0, length = 0;
+        frame.sweepPosition (sp, sl, rp, rl, pos, length);
+        const float gIn = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+        const float x0 = left[i];
+        const float h0 = x0 * gIn;
+        const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), pos, length);
+        updateDetector (threshold.sweep (t), openLevel, attack.sweep (t), release.sweep (t));
+        sharedGain = detector.process (h0);
+        const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+        const float w = juce::jlimit (0.0f, 100.0f, m) * 0.01f;
+        left[i] = x0 + w * (h0 * sharedGain * gOut - x0);
+        if (right != nullptr)
+        {
+            const float x1 = right[i];
+            right[i] = x1 + w * (x1 * gIn * sharedGain * gOut - x1);
+        }
+    }
 }

@@ -1,7 +1,9 @@
 #include "DeesserModule.h"
 #include "LinkwitzRileyCrossover.h"
 
+#include "ExactnessFrame.h"
 #include "ModuleControls.h"
+#include "ToneModuleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,50 @@ float outputLevelDb (DeesserModule& deesser, float frequency, float amplitude, d
     const double rms = std::sqrt (sumSquares / (n - n / 2));
     return (float)(20.0 * std::log10 (rms * std::sqrt (2.0) / amplitude));
 }
+
+// One channel of the de-esser as its formula reads: JUCE's Linkwitz-Riley low-pass and high-pass redesigned every
+// sample, its own two smoothers, and levels and gains by log10 and pow in double.
+struct FormulaDeesserChannel
+{
+    juce::dsp::LinkwitzRileyFilter<float> low, high;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequency, threshold;
+    float envelope = 0.0f, attack = 0.0f, release = 0.0f;
+
+    FormulaDeesserChannel (const DeesserModule& deesser, double rate)
+    {
+        low.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        high.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+        low.prepare ({rate, 512, 1});
+        high.prepare ({rate, 512, 1});
+        frequency.reset ((int)std::floor (rate * 0.05));
+        threshold.reset ((int)std::floor (rate * 0.02));
+        frequency.setCurrentAndTargetValue (deesser.frequency.start());
+        threshold.setCurrentAndTargetValue (deesser.threshold.start());
+        attack = std::exp (-1.0f / ((float)rate * 0.0001f));
+        release = std::exp (-1.0f / ((float)rate * 0.01f));
+    }
+
+    float process (const DeesserModule& deesser, float x, int pos, int length)
+    {
+        const float t = (float)pos / (float)length;
+        const double m = deesser.frame.mix.sweep (t) / 100.0;
+        const double xi = x * exactGain (deesser.frame.inputGain, pos, length);
+        const double gOut = exactGain (deesser.frame.outputGain, pos, length);
+        frequency.setTargetValue (deesser.frequency.sweep (t));
+        threshold.setTargetValue (deesser.threshold.sweep (t));
+        const float cutoff = frequency.getNextValue();
+        const double thresholdDb = threshold.getNextValue();
+        low.setCutoffFrequency (cutoff);
+        high.setCutoffFrequency (cutoff);
+        const float lowBand = low.processSample (0, (float)xi), highBand = high.processSample (0, (float)xi);
+        const float level = std::abs (highBand);
+        envelope = (envelope - level) * (envelope < level ? attack : release) + level;
+        const double levelDb = envelope > 0.0f ? std::max (-100.0, 20.0 * std::log10 ((double)envelope)) : -100.0;
+        const double reduction = std::pow (10.0, std::min ((thresholdDb - levelDb) * 0.75, 0.0) / 20.0);
+        const double wet = lowBand + reduction * highBand;
+        return (float)(gOut * (xi + m * (wet - xi)));
+    }
+};
 } // namespace
 
 TEST (DeesserModule, BelowTheThresholdTheTwoBandsSumBackToTheInputLevel)
@@ -187,4 +233,54 @@ TEST (LinkwitzRileyCrossover, MatchesJuceFilterWhileTheCutoffMovesEverySample)
         }
         EXPECT_LT (largest, 1.0e-5f) << rate;
     }
+}
+
+TEST (DeesserModule, WithEverythingSweepingStaysWithinMinus100DecibelsOfTheFormula)
+{
+    // Full-scale tones below and above the crossovers, stepping between loud and quiet, through two cycles: the
+    // frame sweeps hard, the crossover 2 to 9 kHz and the threshold -10 to -45 dB, and both jump back at the
+    // cycle's restart, where the smoothers ramp. The block road runs both channels side by side; the per-sample
+    // road must give the same samples to the bit.
+    const double rate = 48000.0;
+    const int cycleLength = 24000, length = 2 * cycleLength;
+    juce::AudioBuffer<float> input (2, length);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const float level = (i / 1200) % 3 == 0 ? 1.0f : ((i / 1200) % 3 == 1 ? 0.1f : 0.003f);
+            const float s = (float)i / (float)rate;
+            input.setSample (
+                c, i,
+                level * (0.5f * std::sin (juce::MathConstants<float>::twoPi * 300.0f * s + (float)c) +
+                         0.5f * std::sin (juce::MathConstants<float>::twoPi * 7000.0f * s * (1.0f + 0.2f * (float)c))));
+        }
+    auto setUp = [&] (DeesserModule& deesser)
+    {
+        sweepFrameForExactness (deesser.frame);
+        deesser.frequency.setStart (2000.0f);
+        deesser.frequency.setEnd (9000.0f);
+        deesser.threshold.setStart (-10.0f);
+        deesser.threshold.setEnd (-45.0f);
+        deesser.prepare ({rate, 512, 2});
+    };
+    DeesserModule blocks, samples;
+    setUp (blocks);
+    setUp (samples);
+    const auto output = rendered (blocks, input, 512, cycleLength);
+
+    FormulaDeesserChannel left (samples, rate), right (samples, rate);
+    float largest = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        const int pos = i % cycleLength;
+        const float expected[2] = {left.process (samples, input.getSample (0, i), pos, cycleLength),
+                                   right.process (samples, input.getSample (1, i), pos, cycleLength)};
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = samples.processSample (input.getSample (c, i), c, pos, cycleLength, pos, cycleLength);
+            ASSERT_EQ (x, output.getSample (c, i)) << "channel " << c << ", sample " << i;
+            largest = std::max (largest, std::abs (x - expected[c]));
+        }
+    }
+    EXPECT_LE (largest, 1.0e-5f);
 }

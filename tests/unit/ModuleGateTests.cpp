@@ -1,6 +1,7 @@
 #include "GateModule.h"
 
 #include "ModuleControls.h"
+#include "ToneModuleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,53 @@ float runSquare (GateModule& gate, int& position, int numSamples, float amplitud
     }
     return gain;
 }
+
+// The gate as its formula reads, one frame at a time: decibels by std::pow, levels compared in dB, and the one-pole
+// coefficients and the gain in float with std::exp, as they are stored (a long release's time constant lies in the
+// last bits of its float coefficient, so the reference shares that rounding).
+struct FormulaGate
+{
+    const GateModule& gate;
+    float rate;
+    float envelope = 0.0f;
+    float gain = 1.0e-4f;
+    bool open = false;
+    int hold = 0;
+
+    static float coefficient (float ms, float rate) { return std::exp (-1.0f / (std::max (ms, 0.1f) * 0.001f * rate)); }
+
+    void process (float& left, float& right, int pos, int length)
+    {
+        const float t = (float)pos / (float)length;
+        const double m = std::clamp (gate.frame.mix.sweep (t), 0.0f, 100.0f) / 100.0;
+        const double gIn = exactGain (gate.frame.inputGain, pos, length);
+        const double gOut = exactGain (gate.frame.outputGain, pos, length);
+        const float h = (float)(left * gIn);
+        envelope = std::abs (h) * 0.1f + envelope * 0.9f;
+        const double u = envelope > 1.0e-9f ? 20.0 * std::log10 ((double)envelope) : -180.0;
+        const double threshold = gate.threshold.sweep (t), closing = threshold - 3.5;
+        if (open)
+        {
+            if (u >= closing)
+                hold = (int)(15.0f * 0.001f * rate);
+            else if (hold <= 0)
+                open = false;
+            else
+                --hold;
+        }
+        else if (u > threshold)
+        {
+            hold = (int)(15.0f * 0.001f * rate);
+            open = true;
+        }
+        const double targetDb = open ? 0.0 : std::min (0.0, std::max (-80.0, (u - closing) * 9.0));
+        const auto target = (float)std::pow (10.0, targetDb / 20.0);
+        const float c = coefficient ((target > gain ? gate.attack : gate.release).sweep (t), rate);
+        gain = (gain - target) * c + target;
+        left = (float)(left + m * (h * gain * gOut - left));
+        right = (float)(right + m * (right * gIn * gain * gOut - right));
+    }
+};
 } // namespace
 
 TEST (GateModule, SteadyGainAboveBetweenAndBelowTheThresholds)
@@ -208,4 +256,49 @@ TEST (GateModule, MixZeroReturnsTheInputEvenWithGains)
     setConstant (gate.frame.mix, 100.0f);
     gate.frame.follow.set (2.0f);
     EXPECT_EQ (gate.processSample (0.5f, 0, 0, cycle, 0, cycle), 0.5f);
+}
+
+TEST (GateModule, WithEverythingSweepingStaysWithinMinus100DecibelsOfTheFormula)
+{
+    // Full scale opens the gate; then a signal 14 dB down, below the closing level, lets it close and release over
+    // seconds toward -40 dB and less as the input gain sweeps down: a long time constant with a large distance to
+    // cover at a high output level, where a coefficient off in its last bits on many samples in a row would show.
+    // Short times with the attack on the loud stretches.
+    const int rate = 48000, length = 5 * rate;
+    juce::AudioBuffer<float> input (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const float level = i < 5000 || (i > 4 * rate && i < 4 * rate + 3000) ? 1.0f : 0.2f;
+        input.setSample (0, i, (i & 1) != 0 ? -level : level);
+        input.setSample (1, i, std::sin (0.01f * (float)i));
+    }
+    GateModule gate;
+    gate.frame.follow.set (1.0f);
+    gate.frame.mix.setStart (100.0f);
+    gate.frame.mix.setEnd (60.0f);
+    gate.frame.inputGain.setStart (0.0f);
+    gate.frame.inputGain.setEnd (-6.0f);
+    gate.frame.outputGain.setStart (-6.0f);
+    gate.frame.outputGain.setEnd (6.0f);
+    gate.threshold.setStart (-6.0f);
+    gate.threshold.setEnd (-8.0f);
+    gate.attack.setStart (0.2f);
+    gate.attack.setEnd (50.0f);
+    gate.release.setStart (3000.0f);
+    gate.release.setEnd (10000.0f);
+    gate.prepare ({(double)rate, 512, 2});
+    const auto output = rendered (gate, input, 512, length);
+
+    FormulaGate formula{gate, (float)rate};
+    float largest = 0.0f, lowestGain = 1.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        float left = input.getSample (0, i), right = input.getSample (1, i);
+        formula.process (left, right, i, length);
+        lowestGain = std::min (lowestGain, formula.gain);
+        largest =
+            std::max ({largest, std::abs (output.getSample (0, i) - left), std::abs (output.getSample (1, i) - right)});
+    }
+    EXPECT_LT (lowestGain, 0.1f); // the release covered most of the way down
+    EXPECT_LE (largest, 1.0e-5f);
 }
