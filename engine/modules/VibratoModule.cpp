@@ -17,6 +17,7 @@ void VibratoModule::reset() noexcept
     buffer.clear();
     writeIndex = 0;
     phase = 0.0f;
+    sine.reset();
     gains.reset();
 }
 
@@ -33,7 +34,7 @@ float VibratoModule::processSampleInline (float x, int channel, int stutterPos, 
         return gOut * xi;
 
     const float lfoRate = juce::jlimit (0.01f, 50.0f, rate.sweep (t));
-    const float d = (std::sin (phase) + 1.0f) * 0.5f * (depth.sweep (t) * 0.01f * 50.0f) / 1000.0f * sampleRate;
+    const float d = (sine.at (phase) + 1.0f) * 0.5f * (depth.sweep (t) * 0.01f * 50.0f) / 1000.0f * sampleRate;
     const float delay = juce::jlimit (0.0f, static_cast<float> (bufferLength - 2), d);
 
     // The current sample is written before the read, so a delay below one sample blends it with the previous one
@@ -46,7 +47,7 @@ float VibratoModule::processSampleInline (float x, int channel, int stutterPos, 
     int i = writeIndex - static_cast<int> (whole) - (below > 0.0f ? 1 : 0);
     if (i < 0)
         i += bufferLength;
-    const int j = (i + 1) % bufferLength;
+    const int j = i + 1 < bufferLength ? i + 1 : 0;
     const float fraction = below > 0.0f ? 1.0f - below : 0.0f;
     const float wet = (1.0f - fraction) * data[i] + fraction * data[j];
 
@@ -55,7 +56,7 @@ float VibratoModule::processSampleInline (float x, int channel, int stutterPos, 
         phase += lfoRate * juce::MathConstants<float>::twoPi / sampleRate;
         if (phase > juce::MathConstants<float>::twoPi)
             phase -= juce::MathConstants<float>::twoPi;
-        writeIndex = (writeIndex + 1) % bufferLength;
+        writeIndex = writeIndex + 1 < bufferLength ? writeIndex + 1 : 0;
     }
     return xi + m / 100.0f * (gOut * wet - xi);
 }

@@ -3,6 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
+#include "TrackedSinCos.h"
 
 /** Pitch vibrato: a delay of up to 50 ms swept by a sine, read with linear interpolation from a circular buffer of
     one second plus one block per channel. The output gain acts on the wet signal only. */
@@ -36,5 +37,7 @@ private:
     int writeIndex = 0;
     int bufferLength = 0;
     float phase = 0.0f;
+    // The oscillator's sine: channel 1 asks for the phase the next frame's channel 0 asks for again.
+    PhaseSine sine;
     RampedFrameGains gains;
 };
