@@ -75,7 +75,7 @@ forcedinline void ChorusModule::voiceDelays (Channel& c, float* delays) noexcept
         phase += increment[v];
         while (phase >= twoPi)
             phase -= twoPi;
-        delays[v] = juce::jlimit (1.0f, lines.longestDelay(), voiceDelay[v] + s * swingNow);
+        delays[v] = std::min (std::max (voiceDelay[v] + s * swingNow, 1.0f), lines.longestDelay());
     }
 }
 
@@ -118,21 +118,14 @@ float ChorusModule::processSample (float x, int channel, int stutterPos, int stu
 void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
 {
     auto& [l, r] = channels;
-    float gIn[subBlock], mix[subBlock], gOut[subBlock];
+    StereoFrameRun<subBlock> run;
     float delays[subBlock][numVoices];
     for (int k = 0; k < count; ++k)
-    {
-        const int i = start + k;
-        const auto [t, g, m, out] = gains.at (frame, 1.0f, 0, block.stutterPos[i], block.stutterLength[i],
-                                              block.refreshPos[i], block.refreshLength[i]);
-        gIn[k] = g;
-        mix[k] = m;
-        gOut[k] = out;
-        if (std::abs (m) < 0.001f)
-            continue;
-        startFrame (depth.sweep (t), rate.sweep (t));
-        voiceDelays (l, delays[k]);
-    }
+        if (run.take (k, gains, frame, block, start + k))
+        {
+            startFrame (depth.sweep (run.t[k]), rate.sweep (run.t[k]));
+            voiceDelays (l, delays[k]);
+        }
     r.phase = l.phase;
 
     __m128 weight[numVoices];
@@ -145,12 +138,12 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
     float* right = block.channels[1] + start;
     for (int k = 0; k < count; ++k)
     {
-        const float xl = left[k] * gIn[k];
-        const float xr = right[k] * gIn[k];
-        if (std::abs (mix[k]) < 0.001f)
+        const float xl = left[k] * run.gIn[k];
+        const float xr = right[k] * run.gIn[k];
+        if (!run.wet (k))
         {
-            left[k] = xl * gOut[k];
-            right[k] = xr * gOut[k];
+            left[k] = xl * run.gOut[k];
+            right[k] = xr * run.gOut[k];
             continue;
         }
         const __m128 x = _mm_setr_ps (xl, xr, 0.0f, 0.0f);
@@ -162,13 +155,9 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         smoothed =
             _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (sum, inverseGainSum), smoothed), coefficient), smoothed);
         const __m128 wet = _mm_div_ps (fastTanh (_mm_mul_ps (_mm_set1_ps (1.3f), smoothed)), _mm_set1_ps (1.15f));
-        const __m128 y = _mm_mul_ps (_mm_set1_ps (gOut[k]),
-                                     _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (mix[k] / 100.0f), _mm_sub_ps (wet, x))));
-        left[k] = _mm_cvtss_f32 (y);
-        right[k] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        storePair (run.mixed (k, x, wet), left[k], right[k]);
     }
-    l.smoothed = _mm_cvtss_f32 (smoothed);
-    r.smoothed = _mm_cvtss_f32 (_mm_shuffle_ps (smoothed, smoothed, _MM_SHUFFLE (1, 1, 1, 1)));
+    storePair (smoothed, l.smoothed, r.smoothed);
 }
 
 void ChorusModule::processBlock (const ChainBlock& block) noexcept

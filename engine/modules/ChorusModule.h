@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
 #include "FrameSharedGains.h"
+#include "StereoFrameRun.h"
 #include "TrackedSinCos.h"
 
 #include <array>
