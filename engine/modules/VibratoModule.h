@@ -31,6 +31,13 @@ private:
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
+    // The oscillator's delay (samples, 0..bufferLength - 2) at its phase, for the depth in percent.
+    float delayAt (float depthPercent) noexcept;
+    // Writes `xi` at the write index of `data`, then reads it back `delay` samples earlier.
+    float writeAndRead (float* data, float xi, float delay) noexcept;
+    // Moves the oscillator on by a sample at the rate (Hz), and the write index by one slot.
+    void advance (float rateHz) noexcept;
+
     float sampleRate = 44100.0f;
     // Always two channels, sized in prepare: the audio thread never resizes it.
     juce::AudioBuffer<float> buffer;

@@ -250,6 +250,16 @@ TEST (VibratoModule, MatchesTheExactSineWithinTheTolerance)
     }
 }
 
+TEST (VibratoModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    expectBlocksGivePerSampleCalls<VibratoModule> (
+        [] (VibratoModule& m)
+        {
+            setSweep (m.rate, 10.0f, 0.1f);
+            setSweep (m.depth, 100.0f, 20.0f);
+        });
+}
+
 TEST (VibratoModule, KeepsTheFrameRules)
 {
     expectModuleFrameRules<VibratoModule> (
