@@ -136,17 +136,19 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
     __m128 smoothed = _mm_setr_ps (l.smoothed, r.smoothed, 0.0f, 0.0f);
     float* left = block.channels[0] + start;
     float* right = block.channels[1] + start;
+    // Each frame's input-gained pair and smoothed pair, left and right side by side; the saturation then takes two
+    // frames (four lanes) at once.
+    alignas (16) float inputs[2 * subBlock + 2];
+    alignas (16) float smooth[2 * subBlock + 2];
     for (int k = 0; k < count; ++k)
     {
-        const float xl = left[k] * run.gIn[k];
-        const float xr = right[k] * run.gIn[k];
+        const __m128 x = _mm_setr_ps (left[k] * run.gIn[k], right[k] * run.gIn[k], 0.0f, 0.0f);
+        _mm_storel_pi (reinterpret_cast<__m64*> (inputs + 2 * k), x);
         if (!run.wet (k))
         {
-            left[k] = xl * run.gOut[k];
-            right[k] = xr * run.gOut[k];
+            _mm_storel_pi (reinterpret_cast<__m64*> (smooth + 2 * k), _mm_setzero_ps());
             continue;
         }
-        const __m128 x = _mm_setr_ps (xl, xr, 0.0f, 0.0f);
         lines.writePair (x);
         __m128 sum = _mm_setzero_ps();
         for (size_t v = 0; v < numVoices; ++v)
@@ -154,10 +156,37 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         lines.advancePair();
         smoothed =
             _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (sum, inverseGainSum), smoothed), coefficient), smoothed);
-        const __m128 wet = _mm_div_ps (fastTanh (_mm_mul_ps (_mm_set1_ps (1.3f), smoothed)), _mm_set1_ps (1.15f));
-        storePair (run.mixed (k, x, wet), left[k], right[k]);
+        _mm_storel_pi (reinterpret_cast<__m64*> (smooth + 2 * k), smoothed);
     }
     storePair (smoothed, l.smoothed, r.smoothed);
+    // An odd run's last pair of lanes takes silence.
+    inputs[2 * count] = inputs[2 * count + 1] = smooth[2 * count] = smooth[2 * count + 1] = 0.0f;
+
+    for (int k = 0; k < count; k += 2)
+    {
+        const int next = k + 1 < count ? k + 1 : k;
+        const __m128 x = _mm_load_ps (inputs + 2 * k);
+        const __m128 wet =
+            _mm_div_ps (fastTanh (_mm_mul_ps (_mm_set1_ps (1.3f), _mm_load_ps (smooth + 2 * k))), _mm_set1_ps (1.15f));
+        const __m128 m =
+            _mm_setr_ps (run.mix[k] / 100.0f, run.mix[k] / 100.0f, run.mix[next] / 100.0f, run.mix[next] / 100.0f);
+        const __m128 g = _mm_setr_ps (run.gOut[k], run.gOut[k], run.gOut[next], run.gOut[next]);
+        alignas (16) float y[4];
+        _mm_store_ps (y, _mm_mul_ps (g, _mm_add_ps (x, _mm_mul_ps (m, _mm_sub_ps (wet, x)))));
+        left[k] = y[0];
+        right[k] = y[1];
+        if (k + 1 < count)
+        {
+            left[k + 1] = y[2];
+            right[k + 1] = y[3];
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        if (!run.wet (k))
+        {
+            left[k] = inputs[2 * k] * run.gOut[k];
+            right[k] = inputs[2 * k + 1] * run.gOut[k];
+        }
 }
 
 void ChorusModule::processBlock (const ChainBlock& block) noexcept
