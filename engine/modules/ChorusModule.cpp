@@ -18,8 +18,7 @@ void ChorusModule::prepare (const juce::dsp::ProcessSpec& spec)
     if (sampleRate > 0.0f)
     {
         // The longest delay: 15.6 ms plus 8 ms of swing.
-        for (auto& c : channels)
-            c.line.allocate (spec.sampleRate, 0.0236, 8192);
+        lines.allocate (spec.sampleRate, 0.0236, 8192);
 
         const float base = sampleRate * 15.0f / 1000.0f;
         for (size_t v = 0; v < numVoices; ++v)
@@ -42,9 +41,9 @@ void ChorusModule::reset() noexcept
 {
     if (sampleRate <= 0.0f)
         return;
+    lines.clear();
     for (auto& c : channels)
     {
-        c.line.clear();
         c.phase.fill (0.0f);
         c.smoothed = 0.0f;
     }
@@ -55,7 +54,7 @@ void ChorusModule::reset() noexcept
 }
 
 // Both channels of a frame share the swing and the increments; channel 1 follows channel 0's phases, so each
-// voice's sine is computed once a frame (TrackedSinCos returns at once for the same angle).
+// voice's sine is computed once a frame.
 forcedinline void ChorusModule::startFrame (float depthPercent, float rateHz) noexcept
 {
     swingNow = sampleRate * 8.0f / 1000.0f * (depthPercent / 100.0f);
@@ -67,22 +66,22 @@ forcedinline void ChorusModule::startFrame (float depthPercent, float rateHz) no
     }
 }
 
-forcedinline float ChorusModule::wetSample (Channel& c, float xi) noexcept
+forcedinline void ChorusModule::voiceDelays (Channel& c, float* delays) noexcept
 {
-    c.line.write (xi);
-    float sum = 0.0f;
     for (size_t v = 0; v < numVoices; ++v)
     {
         float& phase = c.phase[v];
-        sines[v].moveTo (phase);
-        const auto s = static_cast<float> (sines[v].sine());
+        const float s = sines[v].at (phase);
         phase += increment[v];
         while (phase >= twoPi)
             phase -= twoPi;
-        sum += c.gain[v] * c.line.read (juce::jlimit (1.0f, c.line.longestDelay(), voiceDelay[v] + s * swingNow));
+        delays[v] = std::min (std::max (voiceDelay[v] + s * swingNow, 1.0f), lines.longestDelay());
     }
-    c.line.advance();
+}
 
+forcedinline float ChorusModule::wetOf (int k, float sum) noexcept
+{
+    auto& c = channels[static_cast<size_t> (k)];
     c.smoothed = (sum * c.inverseGainSum - c.smoothed) * smoothingCoefficient + c.smoothed;
     return fastTanh (1.3f * c.smoothed) / 1.15f;
 }
@@ -93,11 +92,20 @@ forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos,
     if (frame.follow.isInactive())
         return x;
     const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !channels[0].line.isReady())
+    if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !lines.isReady())
         return xi * gOut;
     if (gains.startedFrame())
         startFrame (depth.sweep (t), rate.sweep (t));
-    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi);
+    const int k = channel > 0 ? 1 : 0;
+    auto& c = channels[static_cast<size_t> (k)];
+    lines.write (k, xi);
+    float delays[numVoices];
+    voiceDelays (c, delays);
+    float sum = 0.0f;
+    for (size_t v = 0; v < numVoices; ++v)
+        sum += c.gain[v] * lines.read (k, delays[v]);
+    lines.advance (k);
+    const float wet = wetOf (k, sum);
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 
@@ -107,50 +115,85 @@ float ChorusModule::processSample (float x, int channel, int stutterPos, int stu
     return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
-forcedinline void ChorusModule::processStereoFrame (float& left, float& right, int stutterPos, int stutterLength,
-                                                    int refreshPos, int refreshLength) noexcept
+void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
 {
-    const auto [t, xl, m, gOut] = gains.at (frame, left, 0, stutterPos, stutterLength, refreshPos, refreshLength);
-    const float xr = gains.at (frame, right, 1, stutterPos, stutterLength, refreshPos, refreshLength).xi;
-    if (std::abs (m) < 0.001f)
-    {
-        left = xl * gOut;
-        right = xr * gOut;
-        return;
-    }
-    startFrame (depth.sweep (t), rate.sweep (t));
     auto& [l, r] = channels;
-    l.line.write (xl);
-    r.line.write (xr);
-    float sumL = 0.0f, sumR = 0.0f;
+    StereoFrameRun<subBlock> run;
+    float delays[subBlock][numVoices];
+    for (int k = 0; k < count; ++k)
+        if (run.take (k, gains, frame, block, start + k))
+        {
+            startFrame (depth.sweep (run.t[k]), rate.sweep (run.t[k]));
+            voiceDelays (l, delays[k]);
+        }
+    r.phase = l.phase;
+
+    __m128 weight[numVoices];
     for (size_t v = 0; v < numVoices; ++v)
+        weight[v] = _mm_setr_ps (l.gain[v], r.gain[v], 0.0f, 0.0f);
+    const __m128 inverseGainSum = _mm_setr_ps (l.inverseGainSum, r.inverseGainSum, 0.0f, 0.0f);
+    const __m128 coefficient = _mm_set1_ps (smoothingCoefficient);
+    __m128 smoothed = _mm_setr_ps (l.smoothed, r.smoothed, 0.0f, 0.0f);
+    float* left = block.channels[0] + start;
+    float* right = block.channels[1] + start;
+    // Each frame's input-gained pair and smoothed pair, left and right side by side; the saturation then takes two
+    // frames (four lanes) at once.
+    alignas (16) float inputs[2 * subBlock + 2];
+    alignas (16) float smooth[2 * subBlock + 2];
+    for (int k = 0; k < count; ++k)
     {
-        // Channel 1's call at the same angle usually returns at once, but may re-anchor the sine: it is made too.
-        sines[v].moveTo (l.phase[v]);
-        const auto sL = static_cast<float> (sines[v].sine());
-        sines[v].moveTo (l.phase[v]);
-        const auto sR = static_cast<float> (sines[v].sine());
-        float phase = l.phase[v] + increment[v];
-        while (phase >= twoPi)
-            phase -= twoPi;
-        l.phase[v] = r.phase[v] = phase;
-        sumL += l.gain[v] * l.line.read (juce::jlimit (1.0f, l.line.longestDelay(), voiceDelay[v] + sL * swingNow));
-        sumR += r.gain[v] * r.line.read (juce::jlimit (1.0f, r.line.longestDelay(), voiceDelay[v] + sR * swingNow));
+        const __m128 x = _mm_setr_ps (left[k] * run.gIn[k], right[k] * run.gIn[k], 0.0f, 0.0f);
+        _mm_storel_pi (reinterpret_cast<__m64*> (inputs + 2 * k), x);
+        if (!run.wet (k))
+        {
+            _mm_storel_pi (reinterpret_cast<__m64*> (smooth + 2 * k), _mm_setzero_ps());
+            continue;
+        }
+        lines.writePair (x);
+        __m128 sum = _mm_setzero_ps();
+        for (size_t v = 0; v < numVoices; ++v)
+            sum = _mm_add_ps (sum, _mm_mul_ps (weight[v], lines.readPair (delays[k][v])));
+        lines.advancePair();
+        smoothed =
+            _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (sum, inverseGainSum), smoothed), coefficient), smoothed);
+        _mm_storel_pi (reinterpret_cast<__m64*> (smooth + 2 * k), smoothed);
     }
-    l.line.advance();
-    r.line.advance();
-    l.smoothed = (sumL * l.inverseGainSum - l.smoothed) * smoothingCoefficient + l.smoothed;
-    r.smoothed = (sumR * r.inverseGainSum - r.smoothed) * smoothingCoefficient + r.smoothed;
-    const float wetL = fastTanh (1.3f * l.smoothed) / 1.15f;
-    const float wetR = fastTanh (1.3f * r.smoothed) / 1.15f;
-    left = gOut * (xl + (m / 100.0f) * (wetL - xl));
-    right = gOut * (xr + (m / 100.0f) * (wetR - xr));
+    storePair (smoothed, l.smoothed, r.smoothed);
+    // An odd run's last pair of lanes takes silence.
+    inputs[2 * count] = inputs[2 * count + 1] = smooth[2 * count] = smooth[2 * count + 1] = 0.0f;
+
+    for (int k = 0; k < count; k += 2)
+    {
+        const int next = k + 1 < count ? k + 1 : k;
+        const __m128 x = _mm_load_ps (inputs + 2 * k);
+        const __m128 wet =
+            _mm_div_ps (fastTanh (_mm_mul_ps (_mm_set1_ps (1.3f), _mm_load_ps (smooth + 2 * k))), _mm_set1_ps (1.15f));
+        const __m128 m =
+            _mm_setr_ps (run.mix[k] / 100.0f, run.mix[k] / 100.0f, run.mix[next] / 100.0f, run.mix[next] / 100.0f);
+        const __m128 g = _mm_setr_ps (run.gOut[k], run.gOut[k], run.gOut[next], run.gOut[next]);
+        alignas (16) float y[4];
+        _mm_store_ps (y, _mm_mul_ps (g, _mm_add_ps (x, _mm_mul_ps (m, _mm_sub_ps (wet, x)))));
+        left[k] = y[0];
+        right[k] = y[1];
+        if (k + 1 < count)
+        {
+            left[k + 1] = y[2];
+            right[k + 1] = y[3];
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        if (!run.wet (k))
+        {
+            left[k] = inputs[2 * k] * run.gOut[k];
+            right[k] = inputs[2 * k + 1] * run.gOut[k];
+        }
 }
 
 void ChorusModule::processBlock (const ChainBlock& block) noexcept
 {
     const bool stereo = block.firstChannel == 0 && block.numChannels == 2 && !frame.follow.isInactive() &&
-                        sampleRate > 0.0f && channels[0].line.isReady() && channels[0].phase == channels[1].phase;
+                        sampleRate > 0.0f && lines.isReady() && lines.inStep() &&
+                        channels[0].phase == channels[1].phase;
     if (!stereo)
     {
         forEachFrame (block,
@@ -160,9 +203,6 @@ void ChorusModule::processBlock (const ChainBlock& block) noexcept
                       });
         return;
     }
-    float* left = block.channels[0];
-    float* right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-        processStereoFrame (left[i], right[i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                            block.refreshLength[i]);
+    for (int start = 0; start < block.numSamples; start += subBlock)
+        processStereoRun (block, start, std::min (subBlock, block.numSamples - start));
 }

@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
 #include "FrameSharedGains.h"
+#include "StereoFrameRun.h"
 #include "TrackedSinCos.h"
 
 #include <array>
@@ -36,36 +37,41 @@ public:
 private:
     struct Channel
     {
-        // One line serves all three voices: they would each write the same sample at the same index.
-        InterpolatedDelayLine line;
         std::array<float, numVoices> phase{};
         std::array<float, numVoices> gain{1.0f, 1.0f, 1.0f};
         float inverseGainSum = 1.0f / 3.0f;
         float smoothed = 0.0f;
     };
 
+    // Frames whose controls the block loop works out before it runs their signal.
+    static constexpr int subBlock = 32;
+
     // The frame's swing and the voices' phase increments, from its swept depth and rate.
     void startFrame (float depthPercent, float rateHz) noexcept;
-    // The wet sample of channel record `c` for the input-gained sample `xi`, at the frame's swing and increments.
-    float wetSample (Channel& c, float xi) noexcept;
-    // Both channels of one frame at once, for channel records whose phases agree; the same steps, in the same
-    // order for each record, as two calls of sampleOf.
-    void processStereoFrame (float& left, float& right, int stutterPos, int stutterLength, int refreshPos,
-                             int refreshLength) noexcept;
+    // Each voice's delay (samples) at channel record `c`'s phases, which then move on by a frame.
+    void voiceDelays (Channel& c, float* delays) noexcept;
+    // The smoothed and saturated wet sample of channel `k` from its voices' weighted sum.
+    float wetOf (int k, float sum) noexcept;
     // processSample's work, inlined into processBlock's loop.
     float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                     int refreshLength) noexcept;
+    // Both channels of frames start .. start + count - 1 at once, for channel records whose phases and write
+    // indexes agree: the controls of every frame first, then the signal with left and right side by side, each
+    // step as sampleOf takes it for channel 0 and then channel 1.
+    void processStereoRun (const ChainBlock& block, int start, int count) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
     float smoothingCoefficient = 0.0f;
     std::array<float, numVoices> voiceDelay{}; // base delay plus the voice's offset, in samples
+    // One line per channel serves all three voices: they would each write the same sample at the same index.
+    StereoDelayLine lines;
     std::array<Channel, 2> channels;
     // The voices' phase increments for the last rate asked for (both channels of a frame ask for the same).
     float incrementRate = -1.0f;
     std::array<float, numVoices> increment{};
-    // Each voice's sine, followed along its phase (channel 1 usually asks for the phase channel 0 just used).
-    std::array<TrackedSinCos, numVoices> sines;
+    // Each voice's sine, computed once for a phase (channel 1 usually asks for the phase channel 0 just used).
+    std::array<PhaseSine, numVoices> sines;
     FrameSharedGains gains;
     float swingNow = 0.0f; // this frame's swing of the delay, in samples
 };

@@ -9,16 +9,15 @@ void FlangerModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     if (sampleRate > 0.0f)
-        for (auto& c : channels)
-            c.line.allocate (spec.sampleRate, 0.01, 4096); // the longest delay: 10 ms
+        lines.allocate (spec.sampleRate, 0.01, 4096); // the longest delay: 10 ms
     reset();
 }
 
 void FlangerModule::reset() noexcept
 {
+    lines.clear();
     for (auto& c : channels)
     {
-        c.line.clear();
         c.blockerInput = c.blockerOutput = 0.0f;
         c.sine.reset();
     }
@@ -28,31 +27,27 @@ void FlangerModule::reset() noexcept
     gains.reset();
 }
 
-float FlangerModule::wetSample (Channel& c, float xi, float depthPercent, float rateHz, float feedbackAmount) noexcept
+forcedinline void FlangerModule::startFrame (float t) noexcept
 {
-    c.sine.moveTo (c.phase);
-    const auto s = static_cast<float> (c.sine.sine());
+    depthNow = depth.sweep (t);
+    feedbackNow = feedback.sweep (t);
+    const float rateHz = rate.sweep (t);
     if (rateHz != incrementRate)
     {
         incrementRate = rateHz;
         increment = juce::jlimit (0.01f, 50.0f, rateHz) * twoPi / sampleRate;
     }
+}
+
+forcedinline float FlangerModule::delayOf (Channel& c) noexcept
+{
+    const float s = c.sine.at (c.phase);
     c.phase += increment;
     if (c.phase >= twoPi)
         c.phase -= twoPi;
-
     // 5.05 ms, swung by up to 4.95 ms at depth 100.
-    const float ms = juce::jlimit (0.1f, 10.0f, depthPercent * 0.01f * 4.95f * s + 5.0499997f);
-    const float y = c.line.read (juce::jlimit (1.0f, c.line.longestDelay(), ms / 1000.0f * sampleRate));
-
-    // The DC blocker keeps the feedback loop bounded; its output is both what is heard and what is fed back.
-    const float z = y - c.blockerInput + 0.995f * c.blockerOutput;
-    c.blockerInput = y;
-    c.blockerOutput = z;
-
-    c.line.write (feedbackAmount * z + xi);
-    c.line.advance();
-    return xi + z;
+    const float ms = juce::jlimit (0.1f, 10.0f, depthNow * 0.01f * 4.95f * s + 5.0499997f);
+    return std::min (std::max (ms / 1000.0f * sampleRate, 1.0f), lines.longestDelay());
 }
 
 float FlangerModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -61,15 +56,22 @@ float FlangerModule::processSampleInline (float x, int channel, int stutterPos, 
     if (frame.follow.isInactive())
         return x;
     const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !channels[0].line.isReady())
+    if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !lines.isReady())
         return xi * gOut;
     if (gains.startedFrame())
-    {
-        depthNow = depth.sweep (t);
-        rateNow = rate.sweep (t);
-        feedbackNow = feedback.sweep (t);
-    }
-    const float wet = wetSample (channels[channel > 0 ? 1u : 0u], xi, depthNow, rateNow, feedbackNow);
+        startFrame (t);
+    const int k = channel > 0 ? 1 : 0;
+    auto& c = channels[static_cast<size_t> (k)];
+    const float y = lines.read (k, delayOf (c));
+
+    // The DC blocker keeps the feedback loop bounded; its output is both what is heard and what is fed back.
+    const float z = y - c.blockerInput + 0.995f * c.blockerOutput;
+    c.blockerInput = y;
+    c.blockerOutput = z;
+
+    lines.write (k, feedbackNow * z + xi);
+    lines.advance (k);
+    const float wet = xi + z;
     return gOut * (xi + (m / 100.0f) * (wet - xi));
 }
 
@@ -79,7 +81,56 @@ float FlangerModule::processSample (float x, int channel, int stutterPos, int st
     return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
+void FlangerModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
+{
+    auto& [l, r] = channels;
+    StereoFrameRun<subBlock> run;
+    float delays[subBlock][2], feedbacks[subBlock];
+    for (int k = 0; k < count; ++k)
+        if (run.take (k, gains, frame, block, start + k))
+        {
+            startFrame (run.t[k]);
+            feedbacks[k] = feedbackNow;
+            delays[k][0] = delayOf (l);
+            delays[k][1] = delayOf (r);
+        }
+
+    __m128 blockerInput = _mm_setr_ps (l.blockerInput, r.blockerInput, 0.0f, 0.0f);
+    __m128 blockerOutput = _mm_setr_ps (l.blockerOutput, r.blockerOutput, 0.0f, 0.0f);
+    float* left = block.channels[0] + start;
+    float* right = block.channels[1] + start;
+    for (int k = 0; k < count; ++k)
+    {
+        const float xl = left[k] * run.gIn[k];
+        const float xr = right[k] * run.gIn[k];
+        if (!run.wet (k))
+        {
+            left[k] = xl * run.gOut[k];
+            right[k] = xr * run.gOut[k];
+            continue;
+        }
+        const __m128 x = _mm_setr_ps (xl, xr, 0.0f, 0.0f);
+        const __m128 y = _mm_setr_ps (lines.read (0, delays[k][0]), lines.read (1, delays[k][1]), 0.0f, 0.0f);
+        const __m128 z = _mm_add_ps (_mm_sub_ps (y, blockerInput), _mm_mul_ps (_mm_set1_ps (0.995f), blockerOutput));
+        blockerInput = y;
+        blockerOutput = z;
+        lines.writePair (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (feedbacks[k]), z), x));
+        lines.advancePair();
+        storePair (run.mixed (k, x, _mm_add_ps (x, z)), left[k], right[k]);
+    }
+    storePair (blockerInput, l.blockerInput, r.blockerInput);
+    storePair (blockerOutput, l.blockerOutput, r.blockerOutput);
+}
+
 void FlangerModule::processBlock (const ChainBlock& block) noexcept
 {
-    processFramesOf<&FlangerModule::processSampleInline> (*this, block);
+    const bool stereo = block.firstChannel == 0 && block.numChannels == 2 && !frame.follow.isInactive() &&
+                        sampleRate > 0.0f && lines.isReady() && lines.inStep();
+    if (!stereo)
+    {
+        processFramesOf<&FlangerModule::processSampleInline> (*this, block);
+        return;
+    }
+    for (int start = 0; start < block.numSamples; start += subBlock)
+        processStereoRun (block, start, std::min (subBlock, block.numSamples - start));
 }

@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
 #include "FrameSharedGains.h"
+#include "StereoFrameRun.h"
 #include "TrackedSinCos.h"
 
 #include <array>
@@ -43,22 +44,30 @@ private:
                                             int refreshLength) noexcept;
     struct Channel
     {
-        InterpolatedDelayLine line;
         float phase = 0.0f;
-        TrackedSinCos sine;
+        PhaseSine sine;
         float blockerInput = 0.0f;
         float blockerOutput = 0.0f;
     };
 
-    // The wet sample of channel record `c` for the input-gained sample `xi`.
-    forcedinline float wetSample (Channel& c, float xi, float depthPercent, float rateHz,
-                                  float feedbackAmount) noexcept;
+    // Frames whose controls the block loop works out before it runs their signal.
+    static constexpr int subBlock = 32;
+
+    // Takes the frame's swept depth, rate and feedback.
+    void startFrame (float t) noexcept;
+    // The delay (samples) at channel record `c`'s phase, which then moves on by a frame.
+    float delayOf (Channel& c) noexcept;
+    // Both channels of frames start .. start + count - 1 at once while the lines' write indexes agree: the controls
+    // of every frame first, then the signal with left and right side by side, each step as processSampleInline
+    // takes it for channel 0 and then channel 1.
+    void processStereoRun (const ChainBlock& block, int start, int count) noexcept;
 
     float sampleRate = 44100.0f;
+    StereoDelayLine lines;
     std::array<Channel, 2> channels;
     // The sine's phase increment for the last rate asked for (both channels of a frame ask for the same).
     float incrementRate = -1.0f;
     float increment = 0.0f;
     FrameSharedGains gains;
-    float depthNow = 0.0f, rateNow = 0.0f, feedbackNow = 0.0f; // this frame's swept controls
+    float depthNow = 0.0f, feedbackNow = 0.0f; // this frame's swept controls
 };

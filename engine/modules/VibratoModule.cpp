@@ -17,7 +17,39 @@ void VibratoModule::reset() noexcept
     buffer.clear();
     writeIndex = 0;
     phase = 0.0f;
+    sine.reset();
     gains.reset();
+}
+
+forcedinline float VibratoModule::delayAt (float depthPercent) noexcept
+{
+    const float d = (sine.at (phase) + 1.0f) * 0.5f * (depthPercent * 0.01f * 50.0f) / 1000.0f * sampleRate;
+    return juce::jlimit (0.0f, static_cast<float> (bufferLength - 2), d);
+}
+
+forcedinline float VibratoModule::writeAndRead (float* data, float xi, float delay) noexcept
+{
+    // The current sample is written before the read, so a delay below one sample blends it with the previous one
+    // (a delay of 0 is the input itself) instead of reaching the slot about to be overwritten.
+    data[writeIndex] = xi;
+    // Whole and fractional parts kept apart: the index alone would cost the fraction its precision in float. The
+    // delay is not negative, so truncation is its floor.
+    const float whole = static_cast<float> (static_cast<int> (delay));
+    const float below = delay - whole;
+    int i = writeIndex - static_cast<int> (whole) - (below > 0.0f ? 1 : 0);
+    if (i < 0)
+        i += bufferLength;
+    const int j = i + 1 < bufferLength ? i + 1 : 0;
+    const float fraction = below > 0.0f ? 1.0f - below : 0.0f;
+    return (1.0f - fraction) * data[i] + fraction * data[j];
+}
+
+forcedinline void VibratoModule::advance (float rateHz) noexcept
+{
+    phase += juce::jlimit (0.01f, 50.0f, rateHz) * juce::MathConstants<float>::twoPi / sampleRate;
+    if (phase > juce::MathConstants<float>::twoPi)
+        phase -= juce::MathConstants<float>::twoPi;
+    writeIndex = writeIndex + 1 < bufferLength ? writeIndex + 1 : 0;
 }
 
 float VibratoModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -32,31 +64,10 @@ float VibratoModule::processSampleInline (float x, int channel, int stutterPos, 
     if (bufferLength < 2)
         return gOut * xi;
 
-    const float lfoRate = juce::jlimit (0.01f, 50.0f, rate.sweep (t));
-    const float d = (std::sin (phase) + 1.0f) * 0.5f * (depth.sweep (t) * 0.01f * 50.0f) / 1000.0f * sampleRate;
-    const float delay = juce::jlimit (0.0f, static_cast<float> (bufferLength - 2), d);
-
-    // The current sample is written before the read, so a delay below one sample blends it with the previous one
-    // (a delay of 0 is the input itself) instead of reaching the slot about to be overwritten.
-    float* data = buffer.getWritePointer (juce::jlimit (0, 1, channel));
-    data[writeIndex] = xi;
-    // Whole and fractional parts kept apart: the index alone would cost the fraction its precision in float.
-    const float whole = std::floor (delay);
-    const float below = delay - whole;
-    int i = writeIndex - static_cast<int> (whole) - (below > 0.0f ? 1 : 0);
-    if (i < 0)
-        i += bufferLength;
-    const int j = (i + 1) % bufferLength;
-    const float fraction = below > 0.0f ? 1.0f - below : 0.0f;
-    const float wet = (1.0f - fraction) * data[i] + fraction * data[j];
-
+    const float wet =
+        writeAndRead (buffer.getWritePointer (juce::jlimit (0, 1, channel)), xi, delayAt (depth.sweep (t)));
     if (channel == 0)
-    {
-        phase += lfoRate * juce::MathConstants<float>::twoPi / sampleRate;
-        if (phase > juce::MathConstants<float>::twoPi)
-            phase -= juce::MathConstants<float>::twoPi;
-        writeIndex = (writeIndex + 1) % bufferLength;
-    }
+        advance (rate.sweep (t));
     return xi + m / 100.0f * (gOut * wet - xi);
 }
 
@@ -68,5 +79,33 @@ float VibratoModule::processSample (float x, int channel, int stutterPos, int st
 
 void VibratoModule::processBlock (const ChainBlock& block) noexcept
 {
-    processFramesOf<&VibratoModule::processSampleInline> (*this, block);
+    if (block.firstChannel != 0 || block.numChannels != 2 || frame.follow.isInactive() || bufferLength < 2)
+    {
+        processFramesOf<&VibratoModule::processSampleInline> (*this, block);
+        return;
+    }
+    // Both channels of a frame in one step, the controls swept once: channel 0 reads, then the oscillator and the
+    // write index move on, then channel 1 reads, as two calls of processSampleInline do.
+    float* const lines[2] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
+    float* left = block.channels[0];
+    float* right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const auto [t, g, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
+                                               block.refreshPos[i], block.refreshLength[i]);
+        const float xl = left[i] * g;
+        const float xr = right[i] * g;
+        if (std::abs (m) < 0.001f)
+        {
+            left[i] = xl;
+            right[i] = xr;
+            continue;
+        }
+        const float depthPercent = depth.sweep (t);
+        const float wetL = writeAndRead (lines[0], xl, delayAt (depthPercent));
+        advance (rate.sweep (t));
+        const float wetR = writeAndRead (lines[1], xr, delayAt (depthPercent));
+        left[i] = xl + m / 100.0f * (gOut * wetL - xl);
+        right[i] = xr + m / 100.0f * (gOut * wetR - xr);
+    }
 }

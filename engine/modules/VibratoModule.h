@@ -3,6 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
+#include "TrackedSinCos.h"
 
 /** Pitch vibrato: a delay of up to 50 ms swept by a sine, read with linear interpolation from a circular buffer of
     one second plus one block per channel. The output gain acts on the wet signal only. */
@@ -30,11 +31,20 @@ private:
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
+    // The oscillator's delay (samples, 0..bufferLength - 2) at its phase, for the depth in percent.
+    float delayAt (float depthPercent) noexcept;
+    // Writes `xi` at the write index of `data`, then reads it back `delay` samples earlier.
+    float writeAndRead (float* data, float xi, float delay) noexcept;
+    // Moves the oscillator on by a sample at the rate (Hz), and the write index by one slot.
+    void advance (float rateHz) noexcept;
+
     float sampleRate = 44100.0f;
     // Always two channels, sized in prepare: the audio thread never resizes it.
     juce::AudioBuffer<float> buffer;
     int writeIndex = 0;
     int bufferLength = 0;
     float phase = 0.0f;
+    // The oscillator's sine: channel 1 asks for the phase the next frame's channel 0 asks for again.
+    PhaseSine sine;
     RampedFrameGains gains;
 };

@@ -146,3 +146,36 @@ void expectModuleFrameRules (const std::function<void (Module&, double)>& config
             }
         }
 }
+
+/** For a module whose processBlock runs both channels of a frame together: it gives what processSample gives, bit
+    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle and over
+    cycles of 1000 frames whose mix starts at 0, so that frames without the effect fall inside a block. */
+template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&))
+{
+    for (const int cycleLength : {44100, 1000})
+    {
+        const auto configure = [&] (Module& m)
+        {
+            sweepFrameControls (m.frame, 1.0f);
+            if (cycleLength < 44100)
+                setSweep (m.frame.mix, 0.0f, 100.0f);
+            configureEffect (m);
+            m.prepare ({44100.0, 512, 2});
+        };
+        const int frames = 44100;
+        const auto input = moduleTestSignal (frames, 1.0f / 1.2f);
+        Module inBlocks, perSample;
+        configure (inBlocks);
+        configure (perSample);
+        const auto out = runModuleInBlocks (inBlocks, input, 512, cycleLength);
+        int differing = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            const int pos = i % cycleLength;
+            const float l = perSample.processSample (input.left[(size_t)i], 0, pos, cycleLength, pos, cycleLength);
+            const float r = perSample.processSample (input.right[(size_t)i], 1, pos, cycleLength, pos, cycleLength);
+            differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
+        }
+        EXPECT_EQ (differing, 0) << cycleLength;
+    }
+}

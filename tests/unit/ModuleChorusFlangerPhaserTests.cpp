@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -557,31 +559,25 @@ TEST (ChorusModule, MatchesTheExactFunctionsWithinTheTolerance)
     }
 }
 
-// processBlock runs both channels of a frame together; it must give what processSample gives, bit for bit, with
-// every control sweeping (the tolerance test above checks processSample).
 TEST (ChorusModule, BlocksGiveWhatPerSampleCallsGive)
 {
-    const auto configure = [] (ChorusModule& m)
-    {
-        sweepAll (m.frame);
-        setSweep (m.depth, 100.0f, 20.0f);
-        setSweep (m.rate, 10.0f, 0.2f);
-        m.prepare ({44100.0, 512, 2});
-    };
-    const int frames = 44100;
-    const auto input = moduleTestSignal (frames, 1.0f / 1.2f);
-    ChorusModule inBlocks, perSample;
-    configure (inBlocks);
-    configure (perSample);
-    const auto out = runModuleInBlocks (inBlocks, input, 512, frames);
-    int differing = 0;
-    for (int i = 0; i < frames; ++i)
-    {
-        const float l = perSample.processSample (input.left[(size_t)i], 0, i, frames, i, frames);
-        const float r = perSample.processSample (input.right[(size_t)i], 1, i, frames, i, frames);
-        differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
-    }
-    EXPECT_EQ (differing, 0);
+    expectBlocksGivePerSampleCalls<ChorusModule> (
+        [] (ChorusModule& m)
+        {
+            setSweep (m.depth, 100.0f, 20.0f);
+            setSweep (m.rate, 10.0f, 0.2f);
+        });
+}
+
+TEST (FlangerModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    expectBlocksGivePerSampleCalls<FlangerModule> (
+        [] (FlangerModule& m)
+        {
+            setSweep (m.depth, 100.0f, 20.0f);
+            setSweep (m.rate, 20.0f, 0.1f);
+            setSweep (m.feedback, 0.9f, -0.9f);
+        });
 }
 
 TEST (FlangerModule, MatchesTheExactFunctionsWithinTheTolerance)
@@ -678,6 +674,47 @@ TEST (FastTanh, StaysCloseToTanhRelativelyNearZeroAndAbsolutelyBeyond)
     EXPECT_EQ (fastTanh (1.0e-30f), 1.0e-30f);
     EXPECT_EQ (fastTanh (-100.0f), -1.0f);
     EXPECT_TRUE (std::isnan (fastTanh (NAN)));
+}
+
+// The four-lane tanh runs the scalar's steps lane by lane, so a block that uses it gives what per-sample calls give.
+TEST (FastTanh, FourLanesGiveTheScalarValuesBitForBit)
+{
+    std::vector<float> xs{0.0f,
+                          -0.0f,
+                          0.125f,
+                          -0.125f,
+                          std::nextafter (0.125f, 0.0f),
+                          9.0f,
+                          -9.0f,
+                          std::nextafter (9.0f, 0.0f),
+                          1.0e-30f,
+                          200.0f,
+                          INFINITY,
+                          -INFINITY,
+                          NAN};
+    for (float x = -11.0f; x <= 11.0f; x += 0.000377f)
+        xs.push_back (x);
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+    const auto bits = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    };
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        float lanes[4];
+        _mm_storeu_ps (lanes, fastTanh (_mm_loadu_ps (&xs[i])));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float expected = fastTanh (xs[i + k]);
+            if (std::isnan (expected))
+                EXPECT_TRUE (std::isnan (lanes[k]));
+            else
+                ASSERT_EQ (bits (lanes[k]), bits (expected)) << xs[i + k];
+        }
+    }
 }
 
 TEST (TrackedSinCos, FollowsAPhaseThroughWrapsJumpsAndRepeats)

@@ -194,6 +194,72 @@ TEST (VibratoModule, SwingsTheFrequencyAtTheRateByTheDepth)
     }
 }
 
+// The oscillator's sine is followed along its phase instead of computed by std::sin each sample. Every control
+// sweeping (depth to 100 %, so the delay swings by up to 2400 samples at 96 kHz) and a full-scale input, against
+// the same steps with std::sin each sample: within 1e-5.
+TEST (VibratoModule, MatchesTheExactSineWithinTheTolerance)
+{
+    for (const double sampleRate : {44100.0, 96000.0})
+    {
+        VibratoModule vibrato;
+        sweepFrameControls (vibrato.frame, 1.0f);
+        setSweep (vibrato.rate, 10.0f, 0.1f);
+        setSweep (vibrato.depth, 100.0f, 30.0f);
+        vibrato.prepare ({sampleRate, 512, 2});
+        const int frames = (int)sampleRate;
+        const int length = 512 + frames;
+        const float r = (float)sampleRate;
+        std::vector<float> line[2] = {std::vector<float> ((size_t)length), std::vector<float> ((size_t)length)};
+        float phase = 0.0f;
+        int write = 0;
+        const auto input = moduleTestSignal (frames, 1.0f);
+        float largest = 0.0f;
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float x = ch == 0 ? input.left[(size_t)i] : input.right[(size_t)i];
+                const float y = vibrato.processSample (x, ch, i, frames, i, frames);
+
+                const float t = (float)i / (float)frames;
+                const auto gain = [t] (const SweptControl& c)
+                { return (float)std::pow (10.0, (c.start() + ((double)c.end() - c.start()) * t) / 20.0); };
+                const float xi = x * gain (vibrato.frame.inputGain);
+                const float d = ((float)std::sin ((double)phase) + 1.0f) * 0.5f *
+                                (vibrato.depth.sweep (t) * 0.01f * 50.0f) / 1000.0f * r;
+                const float delay = juce::jlimit (0.0f, (float)(length - 2), d);
+                auto& data = line[ch];
+                data[(size_t)write] = xi;
+                const float whole = std::floor (delay), below = delay - whole;
+                int newer = write - (int)whole;
+                newer += newer < 0 ? length : 0;
+                const int older = newer > 0 ? newer - 1 : length - 1;
+                const float wet = (1.0f - below) * data[(size_t)newer] + below * data[(size_t)older];
+                if (ch == 0)
+                {
+                    phase +=
+                        juce::jlimit (0.01f, 50.0f, vibrato.rate.sweep (t)) * juce::MathConstants<float>::twoPi / r;
+                    if (phase > juce::MathConstants<float>::twoPi)
+                        phase -= juce::MathConstants<float>::twoPi;
+                    write = (write + 1) % length;
+                }
+                const float m = vibrato.frame.mix.sweep (t);
+                largest =
+                    std::max (largest, std::abs (y - (xi + m / 100.0f * (gain (vibrato.frame.outputGain) * wet - xi))));
+            }
+        EXPECT_LT (largest, 1.0e-5f) << sampleRate;
+    }
+}
+
+TEST (VibratoModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    expectBlocksGivePerSampleCalls<VibratoModule> (
+        [] (VibratoModule& m)
+        {
+            setSweep (m.rate, 10.0f, 0.1f);
+            setSweep (m.depth, 100.0f, 20.0f);
+        });
+}
+
 TEST (VibratoModule, KeepsTheFrameRules)
 {
     expectModuleFrameRules<VibratoModule> (
