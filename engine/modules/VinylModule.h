@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchedJuceRandom.h"
 #include "BiquadSection.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
@@ -39,12 +40,35 @@ public:
     static constexpr double dcBlockerHz = 10.0;
 
 private:
+    // The edge-fade gains of one frame: the noisy sum is multiplied by the first, then by the second.
+    struct EdgeFades
+    {
+        float first, second;
+    };
+
+    // processSample's work, forced inline into processBlock's loops.
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength, std::uint32_t frameNumber) noexcept;
+    // Both channels of the block's frames: what they share (gains, mix, age, fades, noise) once per frame.
+    void processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept;
+    // The age a (0..1) at progress t.
+    forcedinline float ageAt (float t) const noexcept { return juce::jlimit (0.0f, 1.0f, age.sweep (t) * 0.01f); }
+    // Draws a new held pair unless `frameNumber` is the frame whose pair is held.
+    forcedinline void holdNoiseOf (std::uint32_t frameNumber, float a) noexcept;
+    // The fade gains at the given positions, as the follow mode selects them.
+    forcedinline EdgeFades edgeFades (int stutterPos, int stutterLength, int refreshPos,
+                                      int refreshLength) const noexcept;
+    // The output for the input-gained sample xi and the noise n.
+    forcedinline float mixed (float xi, float n, float m, float gOut, EdgeFades fades) const noexcept;
     // Adds one noise pair for the age a (0..1) to left and right.
-    void makeNoise (float a, float& left, float& right) noexcept;
+    forcedinline void makeNoise (float a, float& left, float& right) noexcept;
     // The noise of side k without its DC: the clicks are positive only.
-    float withoutDc (size_t k, float noise) noexcept;
-    // Uniform in 0..1, both ends included (the click and stepped-noise draws).
-    float unitDraw() noexcept { return static_cast<float> (random.nextInt (32768)) / 32767.0f; }
+    forcedinline float withoutDc (size_t k, float noise) noexcept;
+    // Uniform in 0..1, both ends included (the click and stepped-noise draws), from a drawn value.
+    static float unitDraw (std::uint32_t value) noexcept
+    {
+        return static_cast<float> (BatchedJuceRandom<8>::below (value, 32768)) / 32767.0f;
+    }
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -58,7 +82,7 @@ private:
     float dcPole = 0.0f;
     std::array<float, 2> dcInput{0.0f, 0.0f};
     std::array<float, 2> dcOutput{0.0f, 0.0f};
-    juce::Random random;
+    BatchedJuceRandom<8> random; // one makeNoise's eight draws at a time
     std::uint32_t heldFrame = 0;
     bool holding = false;
     std::array<float, 2> held{0.0f, 0.0f};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -74,6 +75,35 @@ TEST (VinylModuleSequence, AFixedSeedGivesTheRecordedOutputOnEveryRoad)
                                            : runPerSample (vinyl, input, cycleLength);
             EXPECT_EQ (bitHash (out), c.hash)
                 << std::hex << bitHash (out) << std::dec << ", channels " << c.channels << ", blocks " << blockSize;
+        }
+    }
+}
+
+TEST (BatchedJuceRandom, DrawsJuceRandomsSequence)
+{
+    // The seed whose first draw is 0xffffffff: nextFloat's rounding up to 1 comes in the first batch. The step
+    // s -> s * 0x5deece66d + 11 is undone with the multiplier's inverse modulo 2^64 (Newton's iteration).
+    std::uint64_t inverse = 0x5deece66dull;
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2u - 0x5deece66dull * inverse;
+    const auto topSeed = (juce::int64) (((0xffffffff0000ull - 11u) * inverse) & 0xffffffffffffull);
+    ASSERT_EQ (juce::Random (topSeed).nextFloat(), 1.0f - std::numeric_limits<float>::epsilon());
+
+    const std::vector<juce::int64> seeds{0, 1234, -7, topSeed, 0x7fffffffffffffff, juce::Random().getSeed()};
+    for (const auto seed : seeds)
+    {
+        juce::Random reference (seed);
+        BatchedJuceRandom<8> batched (seed);
+        for (int batch = 0; batch < 1000; ++batch)
+        {
+            const auto values = batched.next();
+            for (size_t k = 0; k < values.size(); k += 4)
+            {
+                ASSERT_EQ (BatchedJuceRandom<8>::toFloat (values[k]), reference.nextFloat()) << seed << " " << batch;
+                ASSERT_EQ (BatchedJuceRandom<8>::below (values[k + 1], 32768), reference.nextInt (32768)) << seed;
+                ASSERT_EQ (values[k + 2], (std::uint32_t)reference.nextInt()) << seed << " " << batch;
+                ASSERT_EQ (BatchedJuceRandom<8>::below (values[k + 3], 3), reference.nextInt (3)) << seed;
+            }
         }
     }
 }
