@@ -2,6 +2,8 @@
 
 #include "SegmentFades.h"
 
+#include <limits>
+
 void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (spec.maximumBlockSize == 0 || spec.numChannels == 0)
@@ -44,58 +46,147 @@ void VinylModule::reset() noexcept
     gains.reset();
 }
 
-void VinylModule::makeNoise (float a, float& left, float& right) noexcept
+namespace
 {
-    // Drawn in the order the per-call generator gave them: the rumble rates, the stepped values, the click chances,
-    // the hiss, each left then right.
-    const auto draws = random.next();
+__m128 lanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
+float laneOf (__m128 v, int lane) noexcept
+{
+    alignas (16) float values[4];
+    _mm_store_ps (values, v);
+    return values[lane];
+}
+// v limited to 0..1 (v is never NaN here).
+__m128 clamp01 (__m128 v) noexcept { return _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (1.0f)); }
+// a where mask is set, else b.
+__m128 select (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+// juce::Random::nextFloat() of four drawn values. A 32-bit value is converted as its two 16-bit halves, each exact
+// in a float, so the sum rounds once, as the conversion of the whole value does.
+__m128 uniformFloats (__m128i drawn) noexcept
+{
+    const __m128 high = _mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16));
+    const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (drawn, _mm_set1_epi32 (0xffff)));
+    const __m128 value =
+        _mm_mul_ps (_mm_add_ps (_mm_mul_ps (high, _mm_set1_ps (65536.0f)), low), _mm_set1_ps (1.0f / 4294967296.0f));
+    const __m128 one = _mm_set1_ps (1.0f);
+    return select (_mm_cmpeq_ps (value, one), _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon()), value);
+}
+} // namespace
+
+VinylModule::NoiseLanes VinylModule::loadNoise() const noexcept
+{
+    return {lanes (rumble[0].phase, rumble[1].phase),
+            lanes (rumble[0].level, rumble[1].level),
+            lanes (rumble[0].carried, rumble[1].carried),
+            lanes (rumble[0].rate, rumble[1].rate),
+            lanes (lastRumble[0], lastRumble[1]),
+            lanes (crackleEnvelope[0], crackleEnvelope[1]),
+            lanes (clickEnvelope[0], clickEnvelope[1]),
+            lanes (hiss[0].z1, hiss[1].z1),
+            lanes (hiss[0].z2, hiss[1].z2),
+            lanes (dcInput[0], dcInput[1]),
+            lanes (dcOutput[0], dcOutput[1])};
+}
+
+void VinylModule::storeNoise (const NoiseLanes& n) noexcept
+{
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const int lane = static_cast<int> (k);
+        rumble[k].phase = laneOf (n.phase, lane);
+        rumble[k].level = laneOf (n.level, lane);
+        rumble[k].carried = laneOf (n.carried, lane);
+        rumble[k].rate = laneOf (n.rate, lane);
+        lastRumble[k] = laneOf (n.lastRumble, lane);
+        crackleEnvelope[k] = laneOf (n.crackle, lane);
+        clickEnvelope[k] = laneOf (n.click, lane);
+        hiss[k].z1 = laneOf (n.z1, lane);
+        hiss[k].z2 = laneOf (n.z2, lane);
+        dcInput[k] = laneOf (n.dcIn, lane);
+        dcOutput[k] = laneOf (n.dcOut, lane);
+    }
+}
+
+__m128 VinylModule::makeNoise (NoiseLanes& n, float a) noexcept
+{
+    // The draws in the order one juce::Random call each gave them: the rumble rates, the stepped values, the click
+    // chances, the hiss, each left then right. Every step below is the per-side formula on both lanes at once.
+    const auto d = random.next();
+    const __m128 uniform =
+        uniformFloats (_mm_setr_epi32 (static_cast<int> (d[0]), static_cast<int> (d[1]), static_cast<int> (d[6]),
+                                       static_cast<int> (d[7]))); // rates left and right, hiss left and right
+    // nextInt (32768) / 32767, in 0..1 both ends included: stepped values left and right, click chances.
+    const __m128 units =
+        _mm_div_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (_mm_setr_epi32 (static_cast<int> (d[2]), static_cast<int> (d[3]),
+                                                                     static_cast<int> (d[4]), static_cast<int> (d[5])),
+                                                     17)),
+                    _mm_set1_ps (32767.0f));
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 two = _mm_set1_ps (2.0f);
+
+    // The stepped rumble.
     const float base = 0.5f + 11.5f * a;
-    for (size_t k = 0; k < 2; ++k)
-        rumble[k].rate =
-            juce::jlimit (0.0f, 1.0f, (2.0f * BatchedJuceRandom<8>::toFloat (draws[k]) + base) / sampleRate);
-    std::array<float, 2> rumbleOut{};
-    for (size_t k = 0; k < 2; ++k)
-        rumbleOut[k] = rumble[k].next (2.0f * unitDraw (draws[2 + k]) - 1.0f);
-
-    for (size_t k = 0; k < 2; ++k)
+    n.rate =
+        clamp01 (_mm_div_ps (_mm_add_ps (_mm_mul_ps (two, uniform), _mm_set1_ps (base)), _mm_set1_ps (sampleRate)));
+    const __m128 g = _mm_sub_ps (_mm_mul_ps (two, units), one);
+    const __m128 phase = _mm_add_ps (n.phase, n.rate);
+    __m128 rumbleOut;
+    if ((_mm_movemask_ps (_mm_cmpge_ps (phase, one)) & 3) == 0)
     {
-        crackleEnvelope[k] = std::abs (rumbleOut[k] - lastRumble[k]) > 0.1f ? 1.0f : crackleEnvelope[k] * decay;
-        lastRumble[k] = rumbleOut[k];
+        // No step on either side: the carried value stays the level, the phase moves on.
+        const __m128 w = clamp01 (_mm_mul_ps (_mm_sub_ps (n.rate, _mm_set1_ps (0.25f)), _mm_set1_ps (4.0f)));
+        rumbleOut = _mm_add_ps (n.carried, _mm_mul_ps (_mm_sub_ps (g, n.carried), w));
+        n.phase = phase;
+        n.carried = _mm_add_ps (n.level, _mm_setzero_ps());
+    }
+    else
+    {
+        // A step, once in thousands of samples: both sides through the generator's own code.
+        storeNoise (n);
+        rumbleOut = lanes (rumble[0].next (laneOf (g, 0)), rumble[1].next (laneOf (g, 1)));
+        n = loadNoise();
     }
 
+    // Crackle: the envelope restarts where the rumble jumps.
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (rumbleOut, n.lastRumble));
+    n.crackle = select (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.1f)), one, _mm_mul_ps (n.crackle, _mm_set1_ps (decay)));
+    n.lastRumble = rumbleOut;
+
+    // Clicks: a chance q below p gives a click of q / p.
     const float p = juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f;
-    std::array<float, 2> clicks{};
-    for (size_t k = 0; k < 2; ++k)
-    {
-        const float q = unitDraw (draws[4 + k]);
-        clicks[k] = p > q ? q / p : 0.0f;
-        clickEnvelope[k] = clicks[k] > 0.0f ? 1.0f : clickEnvelope[k] * decay;
-    }
+    const __m128 pp = _mm_set1_ps (p);
+    const __m128 q = _mm_movehl_ps (units, units);
+    const __m128 clicks = _mm_and_ps (_mm_cmpgt_ps (pp, q), _mm_div_ps (q, pp));
+    n.click = select (_mm_cmpgt_ps (clicks, _mm_setzero_ps()), one, _mm_mul_ps (n.click, _mm_set1_ps (decay)));
 
-    std::array<float, 2> hissOut{};
-    for (size_t k = 0; k < 2; ++k)
-        hissOut[k] = hiss[k].processSample (a * 0.08f * (2.0f * BatchedJuceRandom<8>::toFloat (draws[6 + k]) - 1.0f));
+    // Hiss: white noise through the low-pass (transposed direct form II, as BiquadSection).
+    const __m128 x =
+        _mm_mul_ps (_mm_set1_ps (a * 0.08f), _mm_sub_ps (_mm_mul_ps (two, _mm_movehl_ps (uniform, uniform)), one));
+    const auto& h = hiss[0];
+    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (h.b0), x), n.z1);
+    n.z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b1), x), _mm_mul_ps (_mm_set1_ps (h.a1), y)), n.z2);
+    n.z2 = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b2), x), _mm_mul_ps (_mm_set1_ps (h.a2), y));
 
-    left += withoutDc (0, clickEnvelope[0] * 0.25f * a * clicks[0] + 0.15f * a * crackleEnvelope[0] * rumbleOut[0] +
-                              hissOut[0]);
-    right += withoutDc (1, clickEnvelope[1] * 0.25f * a * clicks[1] + 0.15f * a * crackleEnvelope[1] * rumbleOut[1] +
-                               hissOut[1]);
+    const __m128 sum = _mm_add_ps (
+        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (n.click, _mm_set1_ps (0.25f)), _mm_set1_ps (a)), clicks),
+                    _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.15f * a), n.crackle), rumbleOut)),
+        y);
+
+    // Without its DC (the clicks are positive only): one-pole high-pass y = x - x1 + pole * y1.
+    n.dcOut = _mm_add_ps (_mm_sub_ps (sum, n.dcIn), _mm_mul_ps (_mm_set1_ps (dcPole), n.dcOut));
+    n.dcIn = sum;
+    return n.dcOut;
 }
 
-float VinylModule::withoutDc (size_t k, float noise) noexcept
-{
-    // One-pole high-pass: y = x - x1 + pole * y1.
-    dcOutput[k] = noise - dcInput[k] + dcPole * dcOutput[k];
-    dcInput[k] = noise;
-    return dcOutput[k];
-}
-
-void VinylModule::holdNoiseOf (std::uint32_t frameNumber, float a) noexcept
+void VinylModule::holdNoiseOf (NoiseLanes& n, std::uint32_t frameNumber, float a) noexcept
 {
     if (holding && frameNumber == heldFrame)
         return;
-    held = {0.0f, 0.0f};
-    makeNoise (a, held[0], held[1]);
+    const __m128 pair = _mm_add_ps (_mm_setzero_ps(), makeNoise (n, a));
+    held = {laneOf (pair, 0), laneOf (pair, 1)};
     heldFrame = frameNumber;
     holding = true;
 }
@@ -130,17 +221,16 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
         return xi * gOut;
 
     const float a = ageAt (t);
+    auto lanes = loadNoise();
     float n = 0.0f;
     if (numChannels < 2)
-    {
-        float unused = 0.0f;
-        makeNoise (a, n, unused);
-    }
+        n = 0.0f + laneOf (makeNoise (lanes, a), 0);
     else
     {
-        holdNoiseOf (frameNumber, a);
+        holdNoiseOf (lanes, frameNumber, a);
         n = channel != 0 ? held[1] : held[0];
     }
+    storeNoise (lanes);
     return mixed (xi, n, m, gOut, edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
 }
 
@@ -154,6 +244,7 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
 {
     float* const left = block.channels[0];
     float* const right = block.channels[1];
+    auto lanes = loadNoise();
     for (int i = 0; i < block.numSamples; ++i)
     {
         const int stutterPos = block.stutterPos[i], stutterLength = block.stutterLength[i];
@@ -172,11 +263,12 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
             continue;
         }
 
-        holdNoiseOf (firstFrame + static_cast<std::uint32_t> (i), ageAt (t));
+        holdNoiseOf (lanes, firstFrame + static_cast<std::uint32_t> (i), ageAt (t));
         const auto fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
         left[i] = mixed (xl, held[0], m, gOut, fades);
         right[i] = mixed (xr, held[1], m, gOut, fades);
     }
+    storeNoise (lanes);
 }
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept

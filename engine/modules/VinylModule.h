@@ -7,6 +7,8 @@
 #include "RampedFrameGains.h"
 #include "SteppedNoise.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstdint>
 
@@ -53,22 +55,24 @@ private:
     void processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept;
     // The age a (0..1) at progress t.
     forcedinline float ageAt (float t) const noexcept { return juce::jlimit (0.0f, 1.0f, age.sweep (t) * 0.01f); }
-    // Draws a new held pair unless `frameNumber` is the frame whose pair is held.
-    forcedinline void holdNoiseOf (std::uint32_t frameNumber, float a) noexcept;
     // The fade gains at the given positions, as the follow mode selects them.
     forcedinline EdgeFades edgeFades (int stutterPos, int stutterLength, int refreshPos,
                                       int refreshLength) const noexcept;
     // The output for the input-gained sample xi and the noise n.
     forcedinline float mixed (float xi, float n, float m, float gOut, EdgeFades fades) const noexcept;
-    // Adds one noise pair for the age a (0..1) to left and right.
-    forcedinline void makeNoise (float a, float& left, float& right) noexcept;
-    // The noise of side k without its DC: the clicks are positive only.
-    forcedinline float withoutDc (size_t k, float noise) noexcept;
-    // Uniform in 0..1, both ends included (the click and stepped-noise draws), from a drawn value.
-    static float unitDraw (std::uint32_t value) noexcept
+    // The noise generators' running state, left in lane 0 and right in lane 1 of each register (lanes 2 and 3
+    // unused), held in registers while a block runs.
+    struct NoiseLanes
     {
-        return static_cast<float> (BatchedJuceRandom<8>::below (value, 32768)) / 32767.0f;
-    }
+        __m128 phase, level, carried, rate, lastRumble, crackle, click, z1, z2, dcIn, dcOut;
+    };
+    // The members' noise state as lanes, and back.
+    NoiseLanes loadNoise() const noexcept;
+    void storeNoise (const NoiseLanes& lanes) noexcept;
+    // Advances both sides' generators by one sample for the age a (0..1); lanes 0 and 1 hold the noise pair.
+    forcedinline __m128 makeNoise (NoiseLanes& lanes, float a) noexcept;
+    // Draws a new held pair unless `frameNumber` is the frame whose pair is held.
+    forcedinline void holdNoiseOf (NoiseLanes& lanes, std::uint32_t frameNumber, float a) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
