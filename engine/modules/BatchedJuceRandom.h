@@ -26,10 +26,19 @@ public:
     {
         std::array<std::uint32_t, N> values{};
         for (std::size_t k = 0; k < N; ++k)
-            values[k] = static_cast<std::uint32_t> (((state * jumps[k].multiplier + jumps[k].increment) & mask) >> 16);
-        state = (state * jumps[N - 1].multiplier + jumps[N - 1].increment) & mask;
+            values[k] = peek (k);
+        skip();
         return values;
     }
+
+    /** Value k (0..N - 1) of the batch next() would return, the generator left where it is. */
+    std::uint32_t peek (std::size_t k) const noexcept
+    {
+        return static_cast<std::uint32_t> (((state * jumps[k].multiplier + jumps[k].increment) & mask) >> 16);
+    }
+
+    /** Moves the generator past one batch. */
+    void skip() noexcept { state = (state * jumps[N - 1].multiplier + jumps[N - 1].increment) & mask; }
 
     /** juce::Random::nextFloat() of a drawn value: 0..1, 1 itself excluded. */
     static float toFloat (std::uint32_t value) noexcept

@@ -110,35 +110,50 @@ void VinylModule::storeNoise (const NoiseLanes& n) noexcept
     }
 }
 
-__m128 VinylModule::makeNoise (NoiseLanes& n, float a) noexcept
+VinylModule::NoiseDraw VinylModule::drawNoise (float a) noexcept
 {
     // The draws in the order one juce::Random call each gave them: the rumble rates, the stepped values, the click
-    // chances, the hiss, each left then right. Every step below is the per-side formula on both lanes at once.
-    const auto d = random.next();
-    const __m128 uniform =
-        uniformFloats (_mm_setr_epi32 (static_cast<int> (d[0]), static_cast<int> (d[1]), static_cast<int> (d[6]),
-                                       static_cast<int> (d[7]))); // rates left and right, hiss left and right
+    // chances, the hiss, each left then right, each straight from its own state into its lane (through an array the
+    // loads would wait on the stores). Every step is the per-side formula on both lanes at once.
+    const auto draw = [this] (std::size_t k) { return static_cast<int> (random.peek (k)); };
+    const __m128 uniform = uniformFloats (
+        _mm_setr_epi32 (draw (0), draw (1), draw (6), draw (7))); // rates left and right, hiss left and right
     // nextInt (32768) / 32767, in 0..1 both ends included: stepped values left and right, click chances.
     const __m128 units =
-        _mm_div_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (_mm_setr_epi32 (static_cast<int> (d[2]), static_cast<int> (d[3]),
-                                                                     static_cast<int> (d[4]), static_cast<int> (d[5])),
-                                                     17)),
+        _mm_div_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (_mm_setr_epi32 (draw (2), draw (3), draw (4), draw (5)), 17)),
                     _mm_set1_ps (32767.0f));
+    random.skip();
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 two = _mm_set1_ps (2.0f);
 
-    // The stepped rumble.
+    NoiseDraw result;
+    result.age = _mm_set1_ps (a);
     const float base = 0.5f + 11.5f * a;
-    n.rate =
+    result.rate =
         clamp01 (_mm_div_ps (_mm_add_ps (_mm_mul_ps (two, uniform), _mm_set1_ps (base)), _mm_set1_ps (sampleRate)));
-    const __m128 g = _mm_sub_ps (_mm_mul_ps (two, units), one);
+    result.g = _mm_sub_ps (_mm_mul_ps (two, units), one);
+    // Clicks: a chance q below p gives a click of q / p.
+    const __m128 p = _mm_set1_ps (juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f);
+    const __m128 q = _mm_movehl_ps (units, units);
+    result.clicks = _mm_and_ps (_mm_cmpgt_ps (p, q), _mm_div_ps (q, p));
+    result.hiss =
+        _mm_mul_ps (_mm_set1_ps (a * 0.08f), _mm_sub_ps (_mm_mul_ps (two, _mm_movehl_ps (uniform, uniform)), one));
+    return result;
+}
+
+__m128 VinylModule::advanceNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+
+    // The stepped rumble.
+    n.rate = draw.rate;
     const __m128 phase = _mm_add_ps (n.phase, n.rate);
     __m128 rumbleOut;
     if ((_mm_movemask_ps (_mm_cmpge_ps (phase, one)) & 3) == 0)
     {
-        // No step on either side: the carried value stays the level, the phase moves on.
+        // No step on either side: the carried value becomes the level, the phase moves on.
         const __m128 w = clamp01 (_mm_mul_ps (_mm_sub_ps (n.rate, _mm_set1_ps (0.25f)), _mm_set1_ps (4.0f)));
-        rumbleOut = _mm_add_ps (n.carried, _mm_mul_ps (_mm_sub_ps (g, n.carried), w));
+        rumbleOut = _mm_add_ps (n.carried, _mm_mul_ps (_mm_sub_ps (draw.g, n.carried), w));
         n.phase = phase;
         n.carried = _mm_add_ps (n.level, _mm_setzero_ps());
     }
@@ -146,33 +161,27 @@ __m128 VinylModule::makeNoise (NoiseLanes& n, float a) noexcept
     {
         // A step, once in thousands of samples: both sides through the generator's own code.
         storeNoise (n);
-        rumbleOut = lanes (rumble[0].next (laneOf (g, 0)), rumble[1].next (laneOf (g, 1)));
+        rumbleOut = lanes (rumble[0].next (laneOf (draw.g, 0)), rumble[1].next (laneOf (draw.g, 1)));
         n = loadNoise();
     }
 
     // Crackle: the envelope restarts where the rumble jumps.
+    const __m128 decayFactor = _mm_set1_ps (decay);
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (rumbleOut, n.lastRumble));
-    n.crackle = select (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.1f)), one, _mm_mul_ps (n.crackle, _mm_set1_ps (decay)));
+    n.crackle = select (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.1f)), one, _mm_mul_ps (n.crackle, decayFactor));
     n.lastRumble = rumbleOut;
-
-    // Clicks: a chance q below p gives a click of q / p.
-    const float p = juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f;
-    const __m128 pp = _mm_set1_ps (p);
-    const __m128 q = _mm_movehl_ps (units, units);
-    const __m128 clicks = _mm_and_ps (_mm_cmpgt_ps (pp, q), _mm_div_ps (q, pp));
-    n.click = select (_mm_cmpgt_ps (clicks, _mm_setzero_ps()), one, _mm_mul_ps (n.click, _mm_set1_ps (decay)));
+    n.click = select (_mm_cmpgt_ps (draw.clicks, _mm_setzero_ps()), one, _mm_mul_ps (n.click, decayFactor));
 
     // Hiss: white noise through the low-pass (transposed direct form II, as BiquadSection).
-    const __m128 x =
-        _mm_mul_ps (_mm_set1_ps (a * 0.08f), _mm_sub_ps (_mm_mul_ps (two, _mm_movehl_ps (uniform, uniform)), one));
     const auto& h = hiss[0];
+    const __m128 x = draw.hiss;
     const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (h.b0), x), n.z1);
     n.z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b1), x), _mm_mul_ps (_mm_set1_ps (h.a1), y)), n.z2);
     n.z2 = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b2), x), _mm_mul_ps (_mm_set1_ps (h.a2), y));
 
     const __m128 sum = _mm_add_ps (
-        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (n.click, _mm_set1_ps (0.25f)), _mm_set1_ps (a)), clicks),
-                    _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.15f * a), n.crackle), rumbleOut)),
+        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (n.click, _mm_set1_ps (0.25f)), draw.age), draw.clicks),
+                    _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.15f), draw.age), n.crackle), rumbleOut)),
         y);
 
     // Without its DC (the clicks are positive only): one-pole high-pass y = x - x1 + pole * y1.
@@ -181,14 +190,19 @@ __m128 VinylModule::makeNoise (NoiseLanes& n, float a) noexcept
     return n.dcOut;
 }
 
-void VinylModule::holdNoiseOf (NoiseLanes& n, std::uint32_t frameNumber, float a) noexcept
+bool VinylModule::drawsFor (std::uint32_t frameNumber) noexcept
 {
     if (holding && frameNumber == heldFrame)
-        return;
-    const __m128 pair = _mm_add_ps (_mm_setzero_ps(), makeNoise (n, a));
-    held = {laneOf (pair, 0), laneOf (pair, 1)};
+        return false;
     heldFrame = frameNumber;
     holding = true;
+    return true;
+}
+
+void VinylModule::holdNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
+{
+    const __m128 pair = _mm_add_ps (_mm_setzero_ps(), advanceNoise (n, draw));
+    held = {laneOf (pair, 0), laneOf (pair, 1)};
 }
 
 VinylModule::EdgeFades VinylModule::edgeFades (int stutterPos, int stutterLength, int refreshPos,
@@ -203,10 +217,10 @@ VinylModule::EdgeFades VinylModule::edgeFades (int stutterPos, int stutterLength
     return {1.0f, 1.0f};
 }
 
-float VinylModule::mixed (float xi, float n, float m, float gOut, EdgeFades fades) const noexcept
+float VinylModule::mixed (float xi, float n, float mixFraction, float gOut, EdgeFades fades) const noexcept
 {
     const float w = (n + xi) * fades.first * fades.second;
-    const float y = gOut * (xi + (m / 100.0f) * (w - xi));
+    const float y = gOut * (xi + mixFraction * (w - xi));
     return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
 }
 
@@ -224,14 +238,15 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
     auto lanes = loadNoise();
     float n = 0.0f;
     if (numChannels < 2)
-        n = 0.0f + laneOf (makeNoise (lanes, a), 0);
+        n = 0.0f + laneOf (advanceNoise (lanes, drawNoise (a)), 0);
     else
     {
-        holdNoiseOf (lanes, frameNumber, a);
+        if (drawsFor (frameNumber))
+            holdNoise (lanes, drawNoise (a));
         n = channel != 0 ? held[1] : held[0];
     }
     storeNoise (lanes);
-    return mixed (xi, n, m, gOut, edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
+    return mixed (xi, n, m / 100.0f, gOut, edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
 }
 
 float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -242,31 +257,80 @@ float VinylModule::processSample (float x, int channel, int stutterPos, int stut
 
 void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept
 {
+    // In runs of frames: first what each frame takes from the controls, the positions and the random draws (no frame
+    // waits for the one before, so their long divisions overlap), then the generators' running state and the output.
+    constexpr int run = 32;
+    enum class Kind
+    {
+        unchanged, // inactive, or an empty slice or cycle: x passes
+        dry,       // mix 0: the gained input
+        kept,      // the noise pair already drawn for this frame
+        drawn      // a new noise pair
+    };
+    struct Plan
+    {
+        Kind kind;
+        float gIn, mixFraction, gOut;
+        EdgeFades fades;
+    };
+    Plan plans[run];
+    NoiseDraw draws[run];
+
     float* const left = block.channels[0];
     float* const right = block.channels[1];
     auto lanes = loadNoise();
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int start = 0; start < block.numSamples; start += run)
     {
-        const int stutterPos = block.stutterPos[i], stutterLength = block.stutterLength[i];
-        const int refreshPos = block.refreshPos[i], refreshLength = block.refreshLength[i];
-        if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
-            continue;
-
-        // The frame's swept input gain: the gain times 1.
-        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, stutterPos, stutterLength, refreshPos, refreshLength);
-        const float xl = left[i] * gIn;
-        const float xr = right[i] * gIn;
-        if (std::abs (m) < 0.001f)
+        const int count = std::min (run, block.numSamples - start);
+        for (int j = 0; j < count; ++j)
         {
-            left[i] = xl * gOut;
-            right[i] = xr * gOut;
-            continue;
+            const int i = start + j;
+            auto& plan = plans[j];
+            const int stutterPos = block.stutterPos[i], stutterLength = block.stutterLength[i];
+            const int refreshPos = block.refreshPos[i], refreshLength = block.refreshLength[i];
+            if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
+            {
+                plan.kind = Kind::unchanged;
+                continue;
+            }
+            // The frame's swept input gain: the gain times 1.
+            const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, stutterPos, stutterLength, refreshPos, refreshLength);
+            plan.gIn = gIn;
+            plan.gOut = gOut;
+            if (std::abs (m) < 0.001f)
+            {
+                plan.kind = Kind::dry;
+                continue;
+            }
+            plan.mixFraction = m / 100.0f;
+            plan.fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
+            plan.kind = Kind::kept;
+            if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))
+            {
+                plan.kind = Kind::drawn;
+                draws[j] = drawNoise (ageAt (t));
+            }
         }
 
-        holdNoiseOf (lanes, firstFrame + static_cast<std::uint32_t> (i), ageAt (t));
-        const auto fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
-        left[i] = mixed (xl, held[0], m, gOut, fades);
-        right[i] = mixed (xr, held[1], m, gOut, fades);
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = start + j;
+            const auto& plan = plans[j];
+            if (plan.kind == Kind::unchanged)
+                continue;
+            const float xl = left[i] * plan.gIn;
+            const float xr = right[i] * plan.gIn;
+            if (plan.kind == Kind::dry)
+            {
+                left[i] = xl * plan.gOut;
+                right[i] = xr * plan.gOut;
+                continue;
+            }
+            if (plan.kind == Kind::drawn)
+                holdNoise (lanes, draws[j]);
+            left[i] = mixed (xl, held[0], plan.mixFraction, plan.gOut, plan.fades);
+            right[i] = mixed (xr, held[1], plan.mixFraction, plan.gOut, plan.fades);
+        }
     }
     storeNoise (lanes);
 }

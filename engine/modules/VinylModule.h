@@ -58,8 +58,8 @@ private:
     // The fade gains at the given positions, as the follow mode selects them.
     forcedinline EdgeFades edgeFades (int stutterPos, int stutterLength, int refreshPos,
                                       int refreshLength) const noexcept;
-    // The output for the input-gained sample xi and the noise n.
-    forcedinline float mixed (float xi, float n, float m, float gOut, EdgeFades fades) const noexcept;
+    // The output for the input-gained sample xi and the noise n, with the mix as a fraction.
+    forcedinline float mixed (float xi, float n, float mixFraction, float gOut, EdgeFades fades) const noexcept;
     // The noise generators' running state, left in lane 0 and right in lane 1 of each register (lanes 2 and 3
     // unused), held in registers while a block runs.
     struct NoiseLanes
@@ -69,10 +69,20 @@ private:
     // The members' noise state as lanes, and back.
     NoiseLanes loadNoise() const noexcept;
     void storeNoise (const NoiseLanes& lanes) noexcept;
-    // Advances both sides' generators by one sample for the age a (0..1); lanes 0 and 1 hold the noise pair.
-    forcedinline __m128 makeNoise (NoiseLanes& lanes, float a) noexcept;
-    // Draws a new held pair unless `frameNumber` is the frame whose pair is held.
-    forcedinline void holdNoiseOf (NoiseLanes& lanes, std::uint32_t frameNumber, float a) noexcept;
+    // What one noise pair takes from the random draws and the age, lane 0 left and lane 1 right: the rumble rates,
+    // the stepped values, the clicks (0 where none), the hiss generator's input, and the age a (0..1) itself.
+    struct NoiseDraw
+    {
+        __m128 rate, g, clicks, hiss, age;
+    };
+    // Draws one noise pair's random values for the age a (0..1).
+    forcedinline NoiseDraw drawNoise (float a) noexcept;
+    // Advances both sides' generators by one sample with `draw`; lanes 0 and 1 hold the noise pair.
+    forcedinline __m128 advanceNoise (NoiseLanes& lanes, const NoiseDraw& draw) noexcept;
+    // True, and `frameNumber` becomes the held frame, unless it is the frame whose pair is held.
+    forcedinline bool drawsFor (std::uint32_t frameNumber) noexcept;
+    // Holds the noise pair that `draw` gives.
+    forcedinline void holdNoise (NoiseLanes& lanes, const NoiseDraw& draw) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
