@@ -2,6 +2,8 @@
 
 #include "SegmentFades.h"
 
+#include <limits>
+
 void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (spec.maximumBlockSize == 0 || spec.numChannels == 0)
@@ -44,50 +46,186 @@ void VinylModule::reset() noexcept
     gains.reset();
 }
 
-void VinylModule::makeNoise (float a, float& left, float& right) noexcept
+namespace
 {
+__m128 lanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
+float laneOf (__m128 v, int lane) noexcept
+{
+    alignas (16) float values[4];
+    _mm_store_ps (values, v);
+    return values[lane];
+}
+// v limited to 0..1 (v is never NaN here).
+__m128 clamp01 (__m128 v) noexcept { return _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (1.0f)); }
+// a where mask is set, else b.
+__m128 select (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+// juce::Random::nextFloat() of four drawn values. A 32-bit value is converted as its two 16-bit halves, each exact
+// in a float, so the sum rounds once, as the conversion of the whole value does.
+__m128 uniformFloats (__m128i drawn) noexcept
+{
+    const __m128 high = _mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16));
+    const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (drawn, _mm_set1_epi32 (0xffff)));
+    const __m128 value =
+        _mm_mul_ps (_mm_add_ps (_mm_mul_ps (high, _mm_set1_ps (65536.0f)), low), _mm_set1_ps (1.0f / 4294967296.0f));
+    const __m128 one = _mm_set1_ps (1.0f);
+    return select (_mm_cmpeq_ps (value, one), _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon()), value);
+}
+} // namespace
+
+VinylModule::NoiseLanes VinylModule::loadNoise() const noexcept
+{
+    return {lanes (rumble[0].phase, rumble[1].phase),
+            lanes (rumble[0].level, rumble[1].level),
+            lanes (rumble[0].carried, rumble[1].carried),
+            lanes (rumble[0].rate, rumble[1].rate),
+            lanes (lastRumble[0], lastRumble[1]),
+            lanes (crackleEnvelope[0], crackleEnvelope[1]),
+            lanes (clickEnvelope[0], clickEnvelope[1]),
+            lanes (hiss[0].z1, hiss[1].z1),
+            lanes (hiss[0].z2, hiss[1].z2),
+            lanes (dcInput[0], dcInput[1]),
+            lanes (dcOutput[0], dcOutput[1])};
+}
+
+void VinylModule::storeNoise (const NoiseLanes& n) noexcept
+{
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const int lane = static_cast<int> (k);
+        rumble[k].phase = laneOf (n.phase, lane);
+        rumble[k].level = laneOf (n.level, lane);
+        rumble[k].carried = laneOf (n.carried, lane);
+        rumble[k].rate = laneOf (n.rate, lane);
+        lastRumble[k] = laneOf (n.lastRumble, lane);
+        crackleEnvelope[k] = laneOf (n.crackle, lane);
+        clickEnvelope[k] = laneOf (n.click, lane);
+        hiss[k].z1 = laneOf (n.z1, lane);
+        hiss[k].z2 = laneOf (n.z2, lane);
+        dcInput[k] = laneOf (n.dcIn, lane);
+        dcOutput[k] = laneOf (n.dcOut, lane);
+    }
+}
+
+VinylModule::NoiseDraw VinylModule::drawNoise (float a) noexcept
+{
+    // The draws in the order one juce::Random call each gave them: the rumble rates, the stepped values, the click
+    // chances, the hiss, each left then right, each straight from its own state into its lane (through an array the
+    // loads would wait on the stores). Every step is the per-side formula on both lanes at once.
+    const auto draw = [this] (std::size_t k) { return static_cast<int> (random.peek (k)); };
+    const __m128 uniform = uniformFloats (
+        _mm_setr_epi32 (draw (0), draw (1), draw (6), draw (7))); // rates left and right, hiss left and right
+    // nextInt (32768) / 32767, in 0..1 both ends included: stepped values left and right, click chances.
+    const __m128 units =
+        _mm_div_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (_mm_setr_epi32 (draw (2), draw (3), draw (4), draw (5)), 17)),
+                    _mm_set1_ps (32767.0f));
+    random.skip();
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 two = _mm_set1_ps (2.0f);
+
+    NoiseDraw result;
+    result.age = _mm_set1_ps (a);
     const float base = 0.5f + 11.5f * a;
-    for (auto& generator : rumble)
-        generator.rate = juce::jlimit (0.0f, 1.0f, (2.0f * random.nextFloat() + base) / sampleRate);
-    std::array<float, 2> rumbleOut{};
-    for (size_t k = 0; k < 2; ++k)
-        rumbleOut[k] = rumble[k].next (2.0f * unitDraw() - 1.0f);
-
-    for (size_t k = 0; k < 2; ++k)
-    {
-        crackleEnvelope[k] = std::abs (rumbleOut[k] - lastRumble[k]) > 0.1f ? 1.0f : crackleEnvelope[k] * decay;
-        lastRumble[k] = rumbleOut[k];
-    }
-
-    const float p = juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f;
-    std::array<float, 2> clicks{};
-    for (size_t k = 0; k < 2; ++k)
-    {
-        const float q = unitDraw();
-        clicks[k] = p > q ? q / p : 0.0f;
-        clickEnvelope[k] = clicks[k] > 0.0f ? 1.0f : clickEnvelope[k] * decay;
-    }
-
-    std::array<float, 2> hissOut{};
-    for (size_t k = 0; k < 2; ++k)
-        hissOut[k] = hiss[k].processSample (a * 0.08f * (2.0f * random.nextFloat() - 1.0f));
-
-    left += withoutDc (0, clickEnvelope[0] * 0.25f * a * clicks[0] + 0.15f * a * crackleEnvelope[0] * rumbleOut[0] +
-                              hissOut[0]);
-    right += withoutDc (1, clickEnvelope[1] * 0.25f * a * clicks[1] + 0.15f * a * crackleEnvelope[1] * rumbleOut[1] +
-                               hissOut[1]);
+    result.rate =
+        clamp01 (_mm_div_ps (_mm_add_ps (_mm_mul_ps (two, uniform), _mm_set1_ps (base)), _mm_set1_ps (sampleRate)));
+    result.g = _mm_sub_ps (_mm_mul_ps (two, units), one);
+    // Clicks: a chance q below p gives a click of q / p.
+    const __m128 p = _mm_set1_ps (juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f);
+    const __m128 q = _mm_movehl_ps (units, units);
+    result.clicks = _mm_and_ps (_mm_cmpgt_ps (p, q), _mm_div_ps (q, p));
+    result.hiss =
+        _mm_mul_ps (_mm_set1_ps (a * 0.08f), _mm_sub_ps (_mm_mul_ps (two, _mm_movehl_ps (uniform, uniform)), one));
+    return result;
 }
 
-float VinylModule::withoutDc (size_t k, float noise) noexcept
+__m128 VinylModule::advanceNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
 {
-    // One-pole high-pass: y = x - x1 + pole * y1.
-    dcOutput[k] = noise - dcInput[k] + dcPole * dcOutput[k];
-    dcInput[k] = noise;
-    return dcOutput[k];
+    const __m128 one = _mm_set1_ps (1.0f);
+
+    // The stepped rumble.
+    n.rate = draw.rate;
+    const __m128 phase = _mm_add_ps (n.phase, n.rate);
+    __m128 rumbleOut;
+    if ((_mm_movemask_ps (_mm_cmpge_ps (phase, one)) & 3) == 0)
+    {
+        // No step on either side: the carried value becomes the level, the phase moves on.
+        const __m128 w = clamp01 (_mm_mul_ps (_mm_sub_ps (n.rate, _mm_set1_ps (0.25f)), _mm_set1_ps (4.0f)));
+        rumbleOut = _mm_add_ps (n.carried, _mm_mul_ps (_mm_sub_ps (draw.g, n.carried), w));
+        n.phase = phase;
+        n.carried = _mm_add_ps (n.level, _mm_setzero_ps());
+    }
+    else
+    {
+        // A step, once in thousands of samples: both sides through the generator's own code.
+        storeNoise (n);
+        rumbleOut = lanes (rumble[0].next (laneOf (draw.g, 0)), rumble[1].next (laneOf (draw.g, 1)));
+        n = loadNoise();
+    }
+
+    // Crackle: the envelope restarts where the rumble jumps.
+    const __m128 decayFactor = _mm_set1_ps (decay);
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (rumbleOut, n.lastRumble));
+    n.crackle = select (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.1f)), one, _mm_mul_ps (n.crackle, decayFactor));
+    n.lastRumble = rumbleOut;
+    n.click = select (_mm_cmpgt_ps (draw.clicks, _mm_setzero_ps()), one, _mm_mul_ps (n.click, decayFactor));
+
+    // Hiss: white noise through the low-pass (transposed direct form II, as BiquadSection).
+    const auto& h = hiss[0];
+    const __m128 x = draw.hiss;
+    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (h.b0), x), n.z1);
+    n.z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b1), x), _mm_mul_ps (_mm_set1_ps (h.a1), y)), n.z2);
+    n.z2 = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b2), x), _mm_mul_ps (_mm_set1_ps (h.a2), y));
+
+    const __m128 sum = _mm_add_ps (
+        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (n.click, _mm_set1_ps (0.25f)), draw.age), draw.clicks),
+                    _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.15f), draw.age), n.crackle), rumbleOut)),
+        y);
+
+    // Without its DC (the clicks are positive only): one-pole high-pass y = x - x1 + pole * y1.
+    n.dcOut = _mm_add_ps (_mm_sub_ps (sum, n.dcIn), _mm_mul_ps (_mm_set1_ps (dcPole), n.dcOut));
+    n.dcIn = sum;
+    return n.dcOut;
 }
 
-float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                  int refreshLength, std::uint32_t frameNumber) noexcept
+bool VinylModule::drawsFor (std::uint32_t frameNumber) noexcept
+{
+    if (holding && frameNumber == heldFrame)
+        return false;
+    heldFrame = frameNumber;
+    holding = true;
+    return true;
+}
+
+void VinylModule::holdNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
+{
+    const __m128 pair = _mm_add_ps (_mm_setzero_ps(), advanceNoise (n, draw));
+    held = {laneOf (pair, 0), laneOf (pair, 1)};
+}
+
+VinylModule::EdgeFades VinylModule::edgeFades (int stutterPos, int stutterLength, int refreshPos,
+                                               int refreshLength) const noexcept
+{
+    if (frame.follow.get() != static_cast<int> (FollowMode::refresh))
+        return {segment_fades::segmentFadeGain (fadeLength, stutterPos, stutterLength), 1.0f};
+    // In Refresh mode the end of the cycle is faded twice, and a slice as long as the cycle is not faded.
+    if (stutterLength < refreshLength)
+        return {segment_fades::segmentFadeGain (fadeLength, refreshPos, refreshLength),
+                segment_fades::fadeOutGain (fadeLength, refreshPos, refreshLength)};
+    return {1.0f, 1.0f};
+}
+
+float VinylModule::mixed (float xi, float n, float mixFraction, float gOut, EdgeFades fades) const noexcept
+{
+    const float w = (n + xi) * fades.first * fades.second;
+    const float y = gOut * (xi + mixFraction * (w - xi));
+    return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
+}
+
+float VinylModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                        int refreshLength, std::uint32_t frameNumber) noexcept
 {
     if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
         return x;
@@ -96,37 +234,105 @@ float VinylModule::processSample (float x, int channel, int stutterPos, int stut
     if (std::abs (m) < 0.001f)
         return xi * gOut;
 
-    const float a = juce::jlimit (0.0f, 1.0f, age.sweep (t) * 0.01f);
+    const float a = ageAt (t);
+    auto lanes = loadNoise();
     float n = 0.0f;
     if (numChannels < 2)
-    {
-        float unused = 0.0f;
-        makeNoise (a, n, unused);
-    }
+        n = 0.0f + laneOf (advanceNoise (lanes, drawNoise (a)), 0);
     else
     {
-        if (!holding || frameNumber != heldFrame)
-        {
-            held = {0.0f, 0.0f};
-            makeNoise (a, held[0], held[1]);
-            heldFrame = frameNumber;
-            holding = true;
-        }
+        if (drawsFor (frameNumber))
+            holdNoise (lanes, drawNoise (a));
         n = channel != 0 ? held[1] : held[0];
     }
+    storeNoise (lanes);
+    return mixed (xi, n, m / 100.0f, gOut, edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
+}
 
-    float w = n + xi;
-    if (frame.follow.get() == static_cast<int> (FollowMode::refresh))
+float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                  int refreshLength, std::uint32_t frameNumber) noexcept
+{
+    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength, frameNumber);
+}
+
+void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept
+{
+    // In runs of frames: first what each frame takes from the controls, the positions and the random draws (no frame
+    // waits for the one before, so their long divisions overlap), then the generators' running state and the output.
+    constexpr int run = 32;
+    enum class Kind
     {
-        if (stutterLength < refreshLength)
-            w = fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, w, refreshPos, refreshLength), refreshPos,
-                              refreshLength);
-    }
-    else
-        w = applySegmentFade (fadeLength, w, stutterPos, stutterLength);
+        unchanged, // inactive, or an empty slice or cycle: x passes
+        dry,       // mix 0: the gained input
+        kept,      // the noise pair already drawn for this frame
+        drawn      // a new noise pair
+    };
+    struct Plan
+    {
+        Kind kind;
+        float gIn, mixFraction, gOut;
+        EdgeFades fades;
+    };
+    Plan plans[run];
+    NoiseDraw draws[run];
 
-    const float y = gOut * (xi + (m / 100.0f) * (w - xi));
-    return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    auto lanes = loadNoise();
+    for (int start = 0; start < block.numSamples; start += run)
+    {
+        const int count = std::min (run, block.numSamples - start);
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = start + j;
+            auto& plan = plans[j];
+            const int stutterPos = block.stutterPos[i], stutterLength = block.stutterLength[i];
+            const int refreshPos = block.refreshPos[i], refreshLength = block.refreshLength[i];
+            if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
+            {
+                plan.kind = Kind::unchanged;
+                continue;
+            }
+            // The frame's swept input gain: the gain times 1.
+            const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, stutterPos, stutterLength, refreshPos, refreshLength);
+            plan.gIn = gIn;
+            plan.gOut = gOut;
+            if (std::abs (m) < 0.001f)
+            {
+                plan.kind = Kind::dry;
+                continue;
+            }
+            plan.mixFraction = m / 100.0f;
+            plan.fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
+            plan.kind = Kind::kept;
+            if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))
+            {
+                plan.kind = Kind::drawn;
+                draws[j] = drawNoise (ageAt (t));
+            }
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = start + j;
+            const auto& plan = plans[j];
+            if (plan.kind == Kind::unchanged)
+                continue;
+            const float xl = left[i] * plan.gIn;
+            const float xr = right[i] * plan.gIn;
+            if (plan.kind == Kind::dry)
+            {
+                left[i] = xl * plan.gOut;
+                right[i] = xr * plan.gOut;
+                continue;
+            }
+            if (plan.kind == Kind::drawn)
+                holdNoise (lanes, draws[j]);
+            left[i] = mixed (xl, held[0], plan.mixFraction, plan.gOut, plan.fades);
+            right[i] = mixed (xr, held[1], plan.mixFraction, plan.gOut, plan.fades);
+        }
+    }
+    storeNoise (lanes);
 }
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept
@@ -134,11 +340,15 @@ void VinylModule::processBlock (const ChainBlock& block) noexcept
     // Frames are numbered across blocks, so the noise advances once a frame whatever the block size. A block that
     // starts past channel 0 (the per-sample chain's call for channel 1) finishes the frame its channel 0 began.
     const std::uint32_t first = block.firstChannel > 0 ? framesProcessed - 1u : framesProcessed;
-    forEachFrame (block,
-                  [this, &block, first] (float x, int c, int i)
-                  {
-                      return processSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                            block.refreshLength[i], first + static_cast<std::uint32_t> (i));
-                  });
+    if (block.firstChannel == 0 && block.numChannels == 2 && numChannels >= 2)
+        processStereoFrames (block, first);
+    else
+        forEachFrame (block,
+                      [this, &block, first] (float x, int c, int i)
+                      {
+                          return processSampleInline (x, c, block.stutterPos[i], block.stutterLength[i],
+                                                      block.refreshPos[i], block.refreshLength[i],
+                                                      first + static_cast<std::uint32_t> (i));
+                      });
     framesProcessed = first + static_cast<std::uint32_t> (block.numSamples);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "BatchedJuceRandom.h"
 #include "BiquadSection.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
 #include "SteppedNoise.h"
+
+#include <emmintrin.h>
 
 #include <array>
 #include <cstdint>
@@ -39,12 +42,47 @@ public:
     static constexpr double dcBlockerHz = 10.0;
 
 private:
-    // Adds one noise pair for the age a (0..1) to left and right.
-    void makeNoise (float a, float& left, float& right) noexcept;
-    // The noise of side k without its DC: the clicks are positive only.
-    float withoutDc (size_t k, float noise) noexcept;
-    // Uniform in 0..1, both ends included (the click and stepped-noise draws).
-    float unitDraw() noexcept { return static_cast<float> (random.nextInt (32768)) / 32767.0f; }
+    // The edge-fade gains of one frame: the noisy sum is multiplied by the first, then by the second.
+    struct EdgeFades
+    {
+        float first, second;
+    };
+
+    // processSample's work, forced inline into processBlock's loops.
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength, std::uint32_t frameNumber) noexcept;
+    // Both channels of the block's frames: what they share (gains, mix, age, fades, noise) once per frame.
+    void processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept;
+    // The age a (0..1) at progress t.
+    forcedinline float ageAt (float t) const noexcept { return juce::jlimit (0.0f, 1.0f, age.sweep (t) * 0.01f); }
+    // The fade gains at the given positions, as the follow mode selects them.
+    forcedinline EdgeFades edgeFades (int stutterPos, int stutterLength, int refreshPos,
+                                      int refreshLength) const noexcept;
+    // The output for the input-gained sample xi and the noise n, with the mix as a fraction.
+    forcedinline float mixed (float xi, float n, float mixFraction, float gOut, EdgeFades fades) const noexcept;
+    // The noise generators' running state, left in lane 0 and right in lane 1 of each register (lanes 2 and 3
+    // unused), held in registers while a block runs.
+    struct NoiseLanes
+    {
+        __m128 phase, level, carried, rate, lastRumble, crackle, click, z1, z2, dcIn, dcOut;
+    };
+    // The members' noise state as lanes, and back.
+    NoiseLanes loadNoise() const noexcept;
+    void storeNoise (const NoiseLanes& lanes) noexcept;
+    // What one noise pair takes from the random draws and the age, lane 0 left and lane 1 right: the rumble rates,
+    // the stepped values, the clicks (0 where none), the hiss generator's input, and the age a (0..1) itself.
+    struct NoiseDraw
+    {
+        __m128 rate, g, clicks, hiss, age;
+    };
+    // Draws one noise pair's random values for the age a (0..1).
+    forcedinline NoiseDraw drawNoise (float a) noexcept;
+    // Advances both sides' generators by one sample with `draw`; lanes 0 and 1 hold the noise pair.
+    forcedinline __m128 advanceNoise (NoiseLanes& lanes, const NoiseDraw& draw) noexcept;
+    // True, and `frameNumber` becomes the held frame, unless it is the frame whose pair is held.
+    forcedinline bool drawsFor (std::uint32_t frameNumber) noexcept;
+    // Holds the noise pair that `draw` gives.
+    forcedinline void holdNoise (NoiseLanes& lanes, const NoiseDraw& draw) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -58,7 +96,7 @@ private:
     float dcPole = 0.0f;
     std::array<float, 2> dcInput{0.0f, 0.0f};
     std::array<float, 2> dcOutput{0.0f, 0.0f};
-    juce::Random random;
+    BatchedJuceRandom<8> random; // one makeNoise's eight draws at a time
     std::uint32_t heldFrame = 0;
     bool holding = false;
     std::array<float, 2> held{0.0f, 0.0f};
