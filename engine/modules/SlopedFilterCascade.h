@@ -186,18 +186,11 @@ public:
 
     /** Designs the sections for the values limited to their ranges (the cut-off to 20 Hz .. 0.45 of the rate, at
         most 20 kHz); nothing happens without a rate. */
-    void setFilter (float frequency, float q, int slope) noexcept
-    {
-        const float highest = std::min (sampleRate * 0.45f, 20000.0f);
-        frequency = juce::jlimit (20.0f, std::max (20.0f, highest), frequency);
-        if (sampleRate <= 0.0f)
-            return;
-        designSections (coefficients, frequency, juce::jlimit (0.1f, 18.0f, q), juce::jlimit (0, 4, slope), sampleRate);
-    }
+    void setFilter (float frequency, float q, int slope) noexcept { designLimited (coefficients, frequency, q, slope); }
 
-    /** Moves the glides one frame toward the swept cut-off and Q, redesigning the sections when they have moved
-        enough or the slope has changed. */
-    forcedinline void glide (float frequency, float q, int slope) noexcept
+    /** Moves the glides one frame toward the swept cut-off and Q; when they have moved enough or the slope has
+        changed, designs the sections into `target` and returns true. */
+    forcedinline bool glide (float frequency, float q, int slope, Sections& target) noexcept
     {
         frequencyGlide.setTargetValue (frequency);
         qGlide.setTargetValue (q);
@@ -206,18 +199,27 @@ public:
         // The slope does not glide: a new one is designed at once, even with cut-off and Q held.
         if (std::abs (fs - lastFrequency) > 0.1f || std::abs (qs - lastQ) > 0.001f || slope != lastSlope)
         {
-            setFilter (fs, qs, slope);
+            designLimited (target, fs, qs, slope);
             lastFrequency = fs;
             lastQ = qs;
             lastSlope = slope;
+            return true;
         }
+        return false;
+    }
+
+    /** Makes `designed` (from glide) the sections that process() and the next StereoRun use. */
+    void keep (const Sections& designed) noexcept
+    {
+        if (&designed != &coefficients)
+            coefficients = designed;
     }
 
     /** Filters and clips one sample of `channel`; an even channel first moves the glides. */
     forcedinline float process (float xi, int channel, float frequency, float q, int slope) noexcept
     {
         if ((channel & 1) == 0)
-            glide (frequency, q, slope);
+            glide (frequency, q, slope, coefficients);
         auto& channelStates = states[(size_t)(channel & 1)];
         float y = xi;
         for (size_t k = 0; k < coefficients.size(); ++k)
@@ -242,11 +244,11 @@ public:
             }
         }
 
-        /** One frame (channel 0 in lane 0, channel 1 in lane 1) through the sections and the clipper. */
-        forcedinline __m128 process (__m128 x) noexcept
+        /** One frame (channel 0 in lane 0, channel 1 in lane 1) through `sections` and the clipper. */
+        forcedinline __m128 process (__m128 x, const Sections& sections) noexcept
         {
             for (size_t k = 0; k < sectionCount; ++k)
-                x = sloped_filter_detail::runSection (cascade.coefficients[k], lanes[k], x);
+                x = sloped_filter_detail::runSection (sections[k], lanes[k], x);
             return softClip (x);
         }
 
@@ -272,6 +274,15 @@ public:
     const Sections& sectionCoefficients() const noexcept { return coefficients; }
 
 private:
+    void designLimited (Sections& target, float frequency, float q, int slope) const noexcept
+    {
+        const float highest = std::min (sampleRate * 0.45f, 20000.0f);
+        frequency = juce::jlimit (20.0f, std::max (20.0f, highest), frequency);
+        if (sampleRate <= 0.0f)
+            return;
+        designSections (target, frequency, juce::jlimit (0.1f, 18.0f, q), juce::jlimit (0, 4, slope), sampleRate);
+    }
+
     // Q of the Butterworth all-passes (1 / sqrt 2) and of the steeper slopes' second section.
     static constexpr double butterworthQ = 0.70710678118654752, steepQ = 0.707;
 

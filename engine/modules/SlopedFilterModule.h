@@ -85,8 +85,11 @@ private:
         return roundedSlope;
     }
 
+    static constexpr int chunkFrames = 32;
+
     float sampleRate = 44100.0f;
     SlopedFilterCascade<band> cascade;
+    std::array<Sections, chunkFrames> designed; // the sections each frame of a chunk redesigned
     RampedFrameGains gains;
     float roundedSlopeValue = -1.0f; // no slope: the first frame rounds
     int roundedSlope = 0;
@@ -103,29 +106,73 @@ template <PassBand band> void SlopedFilterModule<band>::processBlock (const Chai
 template <PassBand band>
 void SlopedFilterModule<band>::processStereo (float* left, float* right, const ChainBlock& block) noexcept
 {
-    typename SlopedFilterCascade<band>::StereoRun run (cascade);
-    for (int i = 0; i < block.numSamples; ++i)
+    // Per chunk of frames, first every frame's controls (gains, mix, glides and any redesign, each into its own
+    // slot), then the audio with the sections' state words held in registers: the design's work then overlaps
+    // from frame to frame instead of waiting on the audio.
+    enum class Road
     {
-        if (frame.follow.isInactive())
-            continue;
-        // Both channels share a frame's values: with an input of 1, xi is the input gain itself.
-        const auto s = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                 block.refreshLength[i]);
-        const __m128 xi = _mm_mul_ps (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f), _mm_set1_ps (s.xi));
-        __m128 y;
-        if (std::abs (s.m) < 0.001f)
+        unchanged,
+        gainsOnly,
+        filtered
+    };
+    struct FrameValues
+    {
+        Road road;
+        float gIn, gOut, wetShare;
+        const Sections* sections;
+    };
+    FrameValues values[chunkFrames];
+    typename SlopedFilterCascade<band>::StereoRun run (cascade);
+    const Sections* current = &cascade.sectionCoefficients();
+    for (int start = 0; start < block.numSamples; start += chunkFrames)
+    {
+        const int n = std::min (chunkFrames, block.numSamples - start);
+        for (int j = 0; j < n; ++j)
         {
-            y = _mm_mul_ps (xi, _mm_set1_ps (s.gOut));
+            auto& v = values[j];
+            const int i = start + j;
+            if (frame.follow.isInactive())
+            {
+                v.road = Road::unchanged;
+                continue;
+            }
+            // With an input of 1, xi is the input gain itself.
+            const auto s = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                     block.refreshLength[i]);
+            v.gIn = s.xi;
+            v.gOut = s.gOut;
+            v.wetShare = s.m / 100.0f;
+            v.road = std::abs (s.m) < 0.001f ? Road::gainsOnly : Road::filtered;
+            if (v.road == Road::gainsOnly)
+                continue;
+            if (cascade.glide (frequency.sweep (s.t), q.sweep (s.t), slopeIndex(), designed[(size_t)j]))
+                current = &designed[(size_t)j];
+            v.sections = current;
         }
-        else
+        for (int j = 0; j < n; ++j)
         {
-            cascade.glide (frequency.sweep (s.t), q.sweep (s.t), slopeIndex());
-            const __m128 wet = run.process (xi);
-            const __m128 mixed = _mm_add_ps (xi, _mm_mul_ps (_mm_set1_ps (s.m / 100.0f), _mm_sub_ps (wet, xi)));
-            y = _mm_mul_ps (_mm_set1_ps (s.gOut), mixed);
+            const auto& v = values[j];
+            const int i = start + j;
+            if (v.road == Road::unchanged)
+                continue;
+            const __m128 xi = _mm_mul_ps (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f), _mm_set1_ps (v.gIn));
+            __m128 y;
+            if (v.road == Road::gainsOnly)
+            {
+                y = _mm_mul_ps (xi, _mm_set1_ps (v.gOut));
+            }
+            else
+            {
+                const __m128 wet = run.process (xi, *v.sections);
+                const __m128 mixed = _mm_add_ps (xi, _mm_mul_ps (_mm_set1_ps (v.wetShare), _mm_sub_ps (wet, xi)));
+                y = _mm_mul_ps (_mm_set1_ps (v.gOut), mixed);
+            }
+            _mm_store_ss (left + i, y);
+            _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
         }
-        _mm_store_ss (left + i, y);
-        _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        // The next chunk designs into the same slots.
+        cascade.keep (*current);
+        current = &cascade.sectionCoefficients();
     }
     run.store();
 }
