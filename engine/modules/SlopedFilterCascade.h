@@ -247,8 +247,11 @@ public:
         /** One frame (channel 0 in lane 0, channel 1 in lane 1) through `sections` and the clipper. */
         forcedinline __m128 process (__m128 x, const Sections& sections) noexcept
         {
-            for (size_t k = 0; k < sectionCount; ++k)
-                x = sloped_filter_detail::runSection (sections[k], lanes[k], x);
+            // Written out section by section, so that the state words can stay in registers.
+            x = sloped_filter_detail::runSection (sections[0], lanes[0], x);
+            x = sloped_filter_detail::runSection (sections[1], lanes[1], x);
+            x = sloped_filter_detail::runSection (sections[2], lanes[2], x);
+            x = sloped_filter_detail::runSection (sections[3], lanes[3], x);
             return softClip (x);
         }
 

@@ -107,8 +107,8 @@ template <PassBand band>
 void SlopedFilterModule<band>::processStereo (float* left, float* right, const ChainBlock& block) noexcept
 {
     // Per chunk of frames, first every frame's controls (gains, mix, glides and any redesign, each into its own
-    // slot), then the audio with the sections' state words held in registers: the design's work then overlaps
-    // from frame to frame instead of waiting on the audio.
+    // slot), then the audio in a loop of its own: the designs of successive frames then overlap instead of each
+    // waiting on the audio, and the sections' state words stay out of the way of the design's calls.
     enum class Road
     {
         unchanged,
