@@ -1,12 +1,16 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "FastTan.h"
 #include "FastTanh.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 /** Which side of the cut-off a SlopedFilterCascade passes. */
 enum class PassBand
@@ -15,64 +19,146 @@ enum class PassBand
     high
 };
 
+namespace sloped_filter_detail
+{
+// The arithmetic of a section on one channel (float) or on both side by side (__m128): the same operations in the
+// same order, so both give the same bits.
+inline float times (float a, float b) noexcept { return a * b; }
+inline float plus (float a, float b) noexcept { return a + b; }
+inline float minus (float a, float b) noexcept { return a - b; }
+inline __m128 times (float a, __m128 b) noexcept { return _mm_mul_ps (_mm_set1_ps (a), b); }
+inline __m128 plus (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
+inline __m128 minus (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
+
+/** A section's two state words on one channel. */
+struct ChannelState
+{
+    float z1, z2;
+};
+
+/** A section's two state words on both channels, channel 0 in lane 0 and channel 1 in lane 1. */
+struct StereoState
+{
+    __m128 z1, z2;
+};
+
+/** One sample (or frame) through a section in transposed direct form II, as BiquadSection::processSample. */
+template <typename State, typename Lanes>
+forcedinline Lanes runSection (const BiquadSection& c, State& s, Lanes x) noexcept
+{
+    const Lanes y = plus (times (c.b0, x), s.z1);
+    s.z1 = plus (minus (times (c.b1, x), times (c.a1, y)), s.z2);
+    s.z2 = minus (times (c.b2, x), times (c.a2, y));
+    return y;
+}
+
+/** fastTanh of each lane holding a positive value (or +infinity), to the bit: its series below 0.125, 1 from 9 on,
+    and 1 - 2 / (2^(2.885 m) + 1) with fastExp2's rounding, split and series between. */
+inline __m128 fastTanhOfPositive (__m128 m) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 m2 = _mm_mul_ps (m, m);
+    __m128 series = _mm_add_ps (_mm_set1_ps (-17.0f / 315.0f), _mm_mul_ps (m2, _mm_set1_ps (62.0f / 2835.0f)));
+    series = _mm_add_ps (_mm_set1_ps (2.0f / 15.0f), _mm_mul_ps (m2, series));
+    series = _mm_add_ps (_mm_set1_ps (-1.0f / 3.0f), _mm_mul_ps (m2, series));
+    series = _mm_mul_ps (m, _mm_add_ps (one, _mm_mul_ps (m2, series)));
+
+    // 2^x as fastExp2 forms it: x rounded to the nearest whole n (ties to even, as its double rounding does; x - n
+    // is exact in float here), the series of 2^f and n into the exponent bits.
+    const __m128 x = _mm_min_ps (_mm_mul_ps (m, _mm_set1_ps (2.8853900817779268f)), _mm_set1_ps (127.0f));
+    const __m128i n = _mm_cvtps_epi32 (x);
+    const __m128 z = _mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (n)), _mm_set1_ps (0.693147180559945f));
+    const __m128 z2 = _mm_mul_ps (z, z);
+    const __m128 z4 = _mm_mul_ps (z2, z2);
+    const __m128 a = _mm_add_ps (one, z);
+    const __m128 b = _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 6.0f)));
+    const __m128 c = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 120.0f)));
+    const __m128 d = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 5040.0f)));
+    const __m128 p =
+        _mm_add_ps (_mm_add_ps (a, _mm_mul_ps (z2, b)), _mm_mul_ps (z4, _mm_add_ps (c, _mm_mul_ps (z2, d))));
+    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
+    const __m128 e = _mm_mul_ps (p, scale);
+    const __m128 far = _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, one)));
+
+    const __m128 small = _mm_cmplt_ps (m, _mm_set1_ps (0.125f));
+    const __m128 saturated = _mm_cmpnlt_ps (m, _mm_set1_ps (9.0f));
+    const __m128 middle = _mm_or_ps (_mm_and_ps (small, series), _mm_andnot_ps (small, far));
+    return _mm_or_ps (_mm_and_ps (saturated, one), _mm_andnot_ps (saturated, middle));
+}
+} // namespace sloped_filter_detail
+
 /**
     The filter of the low-pass and high-pass modules: four second-order sections per channel whose slope index
     (0..4) chooses how many poles cut (2, 3, 4, 5 or 8) and a resonant first section, followed by a soft clipper.
 
     Sections a slope leaves unused become Butterworth all-passes at the cut-off, so every slope has the same
     eight-pole phase layout. Cut-off and Q glide over 10 ms; the sections are redesigned only when the glide
-    has moved by more than 0.1 Hz or 0.001, or the slope has changed, once per frame for both channels.
+    has moved by more than 0.1 Hz or 0.001, or the slope has changed, once per frame for both channels, which
+    share one set of coefficients.
 */
 template <PassBand band> class SlopedFilterCascade
 {
+    static constexpr float knee = 0.667f, room = 1.0f - knee;
+    static constexpr size_t sectionCount = 4;
+
 public:
     /** One channel's four sections, section 0 first. */
-    using Sections = std::array<BiquadSection, 4>;
+    using Sections = std::array<BiquadSection, sectionCount>;
 
     /** Fills one channel's sections for cut-off f (Hz), resonance q and slope 0..4 at `rate`; the state words
         are left as they are. */
     static void designSections (Sections& sections, float f, float q, int slope, float rate) noexcept
     {
-        // The pre-warp in float, as precise as the sections it feeds; the poles are then placed in double, since
-        // near 20 Hz they sit so close to 1 that float differences would move them.
-        const double k = std::tan (juce::MathConstants<float>::pi * f / rate);
-        const double d = 1.0 / k;
-        setSecondOrder (sections[0], k, d, q);
-        if (slope == 1)
-            setFirstOrder (sections[1], k);
-        else if (slope >= 2)
-            setSecondOrder (sections[1], k, d, 0.707);
-        if (slope == 3)
-            setFirstOrder (sections[2], k);
-        if (slope == 4)
-        {
-            sections[2].copyCoefficients (sections[1]);
-            sections[3].copyCoefficients (sections[1]);
-            return;
-        }
+        // The pre-warp in float, as precise as the sections it feeds (fastTan rounds to what std::tan gives).
+        designPrewarped (sections, fastTan (juce::MathConstants<float>::pi * f / rate), q, slope);
+    }
 
-        // The sections the slope leaves unused: all-passes with the poles of a Butterworth section at f.
-        BiquadSection allPass;
-        const double sqrt2 = juce::MathConstants<double>::sqrt2;
-        const double n = 1.0 / (1.0 + sqrt2 * d + d * d);
-        allPass.a1 = static_cast<float> (2.0 * n * (1.0 - d * d));
-        allPass.a2 = static_cast<float> ((1.0 - sqrt2 * d + d * d) * n);
-        allPass.b0 = allPass.a2;
-        allPass.b1 = allPass.a1;
-        allPass.b2 = 1.0f;
-        for (size_t i = slope == 0 ? 1 : (slope == 3 ? 3 : 2); i < sections.size(); ++i)
-            sections[i].copyCoefficients (allPass);
+    /** designSections for the pre-warped cut-off k = tan (pi f / rate). */
+    static void designPrewarped (Sections& sections, float prewarped, float q, int slope) noexcept
+    {
+        // In double: near 20 Hz the poles sit so close to 1 that float differences would move them. Each section
+        // needs one reciprocal, that of its denominator q (1 + k^2) + k (k + 1 for a first-order one), and the
+        // reciprocals do not depend on one another.
+        const double k = prewarped;
+        const double kk = k * k;
+        setSecondOrder (sections[0], k, q, 1.0 / (static_cast<double> (q) * (1.0 + kk) + k));
+        size_t used = 1;
+        if (slope == 1)
+            setFirstOrder (sections[used++], k, 1.0 / (k + 1.0));
+        else if (slope >= 2)
+            setSecondOrder (sections[used++], k, steepQ, 1.0 / (steepQ * (1.0 + kk) + k));
+        if (slope == 3)
+            setFirstOrder (sections[used++], k, 1.0 / (k + 1.0));
+        if (slope == 4)
+            for (; used < sections.size(); ++used)
+                sections[used].copyCoefficients (sections[1]);
+        if (used < sections.size())
+            fillAllPasses (sections, used, k, 1.0 / (butterworthQ * (1.0 + kk) + k));
     }
 
     /** The clipper after the sections: the input itself up to 0.667 in magnitude, then a tanh bend that leaves the
         knee with slope 1 and approaches 1, so a resonant or boosted signal stays bounded without a step. */
     static float softClip (float y) noexcept
     {
-        constexpr float knee = 0.667f, room = 1.0f - knee;
         const float a = std::abs (y);
         if (a <= knee)
             return y;
         return std::copysign (knee + room * fastTanh ((a - knee) / room), y);
+    }
+
+    /** softClip on every lane, to the bit; the bend is computed only when some lane passes the knee. */
+    static __m128 softClip (__m128 y) noexcept
+    {
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+        const __m128 a = _mm_andnot_ps (signBit, y);
+        const __m128 above = _mm_cmpgt_ps (a, _mm_set1_ps (knee));
+        if (_mm_movemask_ps (above) == 0)
+            return y;
+        const __m128 bend = sloped_filter_detail::fastTanhOfPositive (
+            _mm_div_ps (_mm_sub_ps (a, _mm_set1_ps (knee)), _mm_set1_ps (room)));
+        const __m128 bent = _mm_add_ps (_mm_set1_ps (knee), _mm_mul_ps (_mm_set1_ps (room), bend));
+        const __m128 signedBent = _mm_or_ps (bent, _mm_and_ps (signBit, y));
+        return _mm_or_ps (_mm_and_ps (above, signedBent), _mm_andnot_ps (above, y));
     }
 
     /** Stores the rate and gives both glides their 10 ms ramps. */
@@ -87,9 +173,9 @@ public:
     /** Clears the state words, jumps the glides to (frequency, q) and designs the sections for them. */
     void reset (float frequency, float q, int slope) noexcept
     {
-        for (auto& channel : sections)
-            for (auto& section : channel)
-                section.reset();
+        for (auto& channel : states)
+            for (auto& s : channel)
+                s = {0.0f, 0.0f};
         frequencyGlide.setCurrentAndTargetValue (frequency);
         qGlide.setCurrentAndTargetValue (q);
         lastFrequency = frequency;
@@ -98,84 +184,156 @@ public:
         setFilter (frequency, q, slope);
     }
 
-    /** Designs both channels' sections for the values limited to their ranges (the cut-off to 20 Hz .. 0.45 of
-        the rate, at most 20 kHz); nothing happens without a rate. */
-    void setFilter (float frequency, float q, int slope) noexcept
+    /** Designs the sections for the values limited to their ranges (the cut-off to 20 Hz .. 0.45 of the rate, at
+        most 20 kHz); nothing happens without a rate. */
+    void setFilter (float frequency, float q, int slope) noexcept { designLimited (coefficients, frequency, q, slope); }
+
+    /** Moves the glides one frame toward the swept cut-off and Q; when they have moved enough or the slope has
+        changed, designs the sections into `target` and returns true. */
+    forcedinline bool glide (float frequency, float q, int slope, Sections& target) noexcept
+    {
+        frequencyGlide.setTargetValue (frequency);
+        qGlide.setTargetValue (q);
+        const float fs = frequencyGlide.getNextValue();
+        const float qs = qGlide.getNextValue();
+        // The slope does not glide: a new one is designed at once, even with cut-off and Q held.
+        if (std::abs (fs - lastFrequency) > 0.1f || std::abs (qs - lastQ) > 0.001f || slope != lastSlope)
+        {
+            designLimited (target, fs, qs, slope);
+            lastFrequency = fs;
+            lastQ = qs;
+            lastSlope = slope;
+            return true;
+        }
+        return false;
+    }
+
+    /** Makes `designed` (from glide) the sections that process() and the next StereoRun use. */
+    void keep (const Sections& designed) noexcept
+    {
+        if (&designed != &coefficients)
+            coefficients = designed;
+    }
+
+    /** Filters and clips one sample of `channel`; an even channel first moves the glides. */
+    forcedinline float process (float xi, int channel, float frequency, float q, int slope) noexcept
+    {
+        if ((channel & 1) == 0)
+            glide (frequency, q, slope, coefficients);
+        auto& channelStates = states[(size_t)(channel & 1)];
+        float y = xi;
+        for (size_t k = 0; k < coefficients.size(); ++k)
+            y = sloped_filter_detail::runSection (coefficients[k], channelStates[k], y);
+        return softClip (y);
+    }
+
+    /** Both channels' sections side by side, channel 0 in the first lane of an SSE2 register and channel 1 in the
+        second: the operations of process(), so the results are identical. It holds the state words from
+        construction to store(); the cascade's own process() must not run in between. */
+    class StereoRun
+    {
+    public:
+        /** Takes over the state words of both channels. */
+        explicit StereoRun (SlopedFilterCascade& owner) noexcept : cascade (owner)
+        {
+            for (size_t k = 0; k < sectionCount; ++k)
+            {
+                const auto& left = cascade.states[0][k];
+                const auto& right = cascade.states[1][k];
+                lanes[k] = {_mm_setr_ps (left.z1, right.z1, 0.0f, 0.0f), _mm_setr_ps (left.z2, right.z2, 0.0f, 0.0f)};
+            }
+        }
+
+        /** One frame (channel 0 in lane 0, channel 1 in lane 1) through `sections` and the clipper. */
+        forcedinline __m128 process (__m128 x, const Sections& sections) noexcept
+        {
+            // Written out section by section, so that the state words can stay in registers.
+            x = sloped_filter_detail::runSection (sections[0], lanes[0], x);
+            x = sloped_filter_detail::runSection (sections[1], lanes[1], x);
+            x = sloped_filter_detail::runSection (sections[2], lanes[2], x);
+            x = sloped_filter_detail::runSection (sections[3], lanes[3], x);
+            return softClip (x);
+        }
+
+        /** Hands the state words back to the cascade. */
+        void store() noexcept
+        {
+            for (size_t k = 0; k < sectionCount; ++k)
+            {
+                alignas (16) float z1[4], z2[4];
+                _mm_store_ps (z1, lanes[k].z1);
+                _mm_store_ps (z2, lanes[k].z2);
+                cascade.states[0][k] = {z1[0], z2[0]};
+                cascade.states[1][k] = {z1[1], z2[1]};
+            }
+        }
+
+    private:
+        SlopedFilterCascade& cascade;
+        sloped_filter_detail::StereoState lanes[sectionCount];
+    };
+
+    /** The sections' coefficients, which both channels share (their state words are unused), for inspection. */
+    const Sections& sectionCoefficients() const noexcept { return coefficients; }
+
+private:
+    void designLimited (Sections& target, float frequency, float q, int slope) const noexcept
     {
         const float highest = std::min (sampleRate * 0.45f, 20000.0f);
         frequency = juce::jlimit (20.0f, std::max (20.0f, highest), frequency);
         if (sampleRate <= 0.0f)
             return;
-        designSections (sections[0], frequency, juce::jlimit (0.1f, 18.0f, q), juce::jlimit (0, 4, slope), sampleRate);
-        for (size_t i = 0; i < sections[1].size(); ++i)
-            sections[1][i].copyCoefficients (sections[0][i]);
+        designSections (target, frequency, juce::jlimit (0.1f, 18.0f, q), juce::jlimit (0, 4, slope), sampleRate);
     }
 
-    /** Filters and clips one sample of `channel`; an even channel first moves the glides toward the swept
-        cut-off and Q, redesigning the sections when they have moved enough or the slope has changed. */
-    float process (float xi, int channel, float frequency, float q, int slope) noexcept
+    // Q of the Butterworth all-passes (1 / sqrt 2) and of the steeper slopes' second section.
+    static constexpr double butterworthQ = 0.70710678118654752, steepQ = 0.707;
+
+    // The feedback coefficients of a second-order section with `q` at the pre-warped cut-off k, from r, the
+    // reciprocal of q (1 + k^2) + k: the bilinear design's a1 and a2 with numerator and denominator times q k^2
+    // (low-pass) or q (high-pass), so that the cut-off needs no reciprocal of its own.
+    static void setPoles (BiquadSection& s, double k, double q, double r) noexcept
     {
-        if ((channel & 1) == 0)
-        {
-            frequencyGlide.setTargetValue (frequency);
-            qGlide.setTargetValue (q);
-            const float fs = frequencyGlide.getNextValue();
-            const float qs = qGlide.getNextValue();
-            // The slope does not glide: a new one is designed at once, even with cut-off and Q held.
-            if (std::abs (fs - lastFrequency) > 0.1f || std::abs (qs - lastQ) > 0.001f || slope != lastSlope)
-            {
-                setFilter (fs, qs, slope);
-                lastFrequency = fs;
-                lastQ = qs;
-                lastSlope = slope;
-            }
-        }
-        float y = xi;
-        for (auto& section : sections[(size_t)(channel & 1)])
-            y = section.processSample (y);
-        return softClip (y);
+        s.a1 = static_cast<float> (2.0 * (k * k - 1.0) * (q * r));
+        s.a2 = static_cast<float> ((q * (1.0 + k * k) - k) * r);
     }
 
-    /** One channel's sections (0 or 1), for inspection. */
-    const Sections& channelSections (int channel) const noexcept { return sections[(size_t)(channel & 1)]; }
-
-private:
-    // Second-order pass section at the pre-warped cut-off k = tan (pi f / rate), d = 1 / k.
-    static void setSecondOrder (BiquadSection& s, double k, double d, double q) noexcept
+    // Second-order pass section (low-pass b = q r k^2 (1, 2, 1), high-pass b = q r (1, -2, 1)).
+    static void setSecondOrder (BiquadSection& s, double k, double q, double r) noexcept
     {
-        if constexpr (band == PassBand::high)
-        {
-            const double n = 1.0 / (1.0 + k / q + k * k);
-            s.b0 = static_cast<float> (n);
-            s.b1 = static_cast<float> (-2.0 * n);
-            s.b2 = static_cast<float> (n);
-            s.a1 = static_cast<float> (2.0 * n * (k * k - 1.0));
-            s.a2 = static_cast<float> ((1.0 - k / q + k * k) * n);
-        }
-        else
-        {
-            const double n = 1.0 / (1.0 + d / q + d * d);
-            s.b0 = static_cast<float> (n);
-            s.b1 = static_cast<float> (2.0 * n);
-            s.b2 = static_cast<float> (n);
-            s.a1 = static_cast<float> (2.0 * n * (1.0 - d * d));
-            s.a2 = static_cast<float> ((1.0 - d / q + d * d) * n);
-        }
+        setPoles (s, k, q, r);
+        const double b0 = band == PassBand::high ? q * r : k * k * (q * r);
+        s.b0 = static_cast<float> (b0);
+        s.b1 = static_cast<float> (band == PassBand::high ? -2.0 * b0 : 2.0 * b0);
+        s.b2 = static_cast<float> (b0);
     }
 
-    // First-order pass section at the pre-warped cut-off k.
-    static void setFirstOrder (BiquadSection& s, double k) noexcept
+    // First-order pass section at the pre-warped cut-off k, from r = 1 / (k + 1).
+    static void setFirstOrder (BiquadSection& s, double k, double r) noexcept
     {
-        const double n = 1.0 / (k + 1.0);
-        s.b0 = static_cast<float> (band == PassBand::high ? n : k * n);
+        s.b0 = static_cast<float> (band == PassBand::high ? r : k * r);
         s.b1 = band == PassBand::high ? -s.b0 : s.b0;
         s.b2 = 0.0f;
-        s.a1 = static_cast<float> ((k - 1.0) * n);
+        s.a1 = static_cast<float> ((k - 1.0) * r);
         s.a2 = 0.0f;
     }
 
+    // The sections from `first` on, which the slope leaves unused: all-passes with the poles of a Butterworth
+    // section at the cut-off (b the feedback coefficients reversed), r the reciprocal of its denominator.
+    static void fillAllPasses (Sections& sections, size_t first, double k, double r) noexcept
+    {
+        BiquadSection allPass;
+        setPoles (allPass, k, butterworthQ, r);
+        allPass.b0 = allPass.a2;
+        allPass.b1 = allPass.a1;
+        allPass.b2 = 1.0f;
+        for (size_t i = first; i < sections.size(); ++i)
+            sections[i].copyCoefficients (allPass);
+    }
+
     float sampleRate = 44100.0f;
-    std::array<Sections, 2> sections;
+    Sections coefficients;
+    std::array<std::array<sloped_filter_detail::ChannelState, sectionCount>, 2> states{};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencyGlide;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qGlide;
     float lastFrequency = 0.0f;

@@ -30,21 +30,14 @@ public:
         cascade.reset (frequency.start(), q.start(), static_cast<int> (slope.get()));
     }
 
-    /** One sample of one channel; odd channels use the second set of sections. */
+    /** One sample of one channel; odd channels use the second channel's state words. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept
     {
-        if (frame.follow.isInactive())
-            return x;
-        const auto s = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-        if (std::abs (s.m) < 0.001f)
-            return s.xi * s.gOut;
-        const float wet = cascade.process (s.xi, channel, frequency.sweep (s.t), q.sweep (s.t),
-                                           static_cast<int> (std::lround (slope.get())));
-        return s.gOut * (s.xi + (s.m / 100.0f) * (wet - s.xi));
+        return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
     }
 
-    /** Runs the module over the block in place, frame by frame. */
+    /** Runs the module over the block in place, frame by frame; a stereo block runs both channels side by side. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** Fills one channel's sections for cut-off `f`, `resonance` and `slopeIndex` at the prepared rate. */
@@ -65,16 +58,125 @@ public:
     ControlValue slope{0.0f, 0.0f, 4.0f};
 
 private:
+    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept
+    {
+        if (frame.follow.isInactive())
+            return x;
+        const auto s = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+        if (std::abs (s.m) < 0.001f)
+            return s.xi * s.gOut;
+        const float wet = cascade.process (s.xi, channel, frequency.sweep (s.t), q.sweep (s.t), slopeIndex());
+        return s.gOut * (s.xi + (s.m / 100.0f) * (wet - s.xi));
+    }
+
+    // Both channels of every frame at once, the sections side by side; the same operations as processSample.
+    void processStereo (float* left, float* right, const ChainBlock& block) noexcept;
+
+    // The slope rounded to the nearest index, rounded again only when the control has changed.
+    int slopeIndex() noexcept
+    {
+        const float value = slope.get();
+        if (value != roundedSlopeValue)
+        {
+            roundedSlopeValue = value;
+            roundedSlope = static_cast<int> (std::lround (value));
+        }
+        return roundedSlope;
+    }
+
+    static constexpr int chunkFrames = 32;
+
     float sampleRate = 44100.0f;
     SlopedFilterCascade<band> cascade;
+    std::array<Sections, chunkFrames> designed; // the sections each frame of a chunk redesigned
     RampedFrameGains gains;
+    float roundedSlopeValue = -1.0f; // no slope: the first frame rounds
+    int roundedSlope = 0;
 };
 
 template <PassBand band> void SlopedFilterModule<band>::processBlock (const ChainBlock& block) noexcept
 {
-    processFramesOf (*this, block);
+    if (block.firstChannel == 0 && block.numChannels == 2)
+        processStereo (block.channels[0], block.channels[1], block);
+    else
+        processFramesOf<&SlopedFilterModule::processSampleInline> (*this, block);
 }
 
-// Each module is compiled once, in its own source; processBlock still calls processSample once per sample and channel.
+template <PassBand band>
+void SlopedFilterModule<band>::processStereo (float* left, float* right, const ChainBlock& block) noexcept
+{
+    // Per chunk of frames, first every frame's controls (gains, mix, glides and any redesign, each into its own
+    // slot), then the audio in a loop of its own: the designs of successive frames then overlap instead of each
+    // waiting on the audio, and the sections' state words stay out of the way of the design's calls.
+    enum class Road
+    {
+        unchanged,
+        gainsOnly,
+        filtered
+    };
+    struct FrameValues
+    {
+        Road road;
+        float gIn, gOut, wetShare;
+        const Sections* sections;
+    };
+    FrameValues values[chunkFrames];
+    typename SlopedFilterCascade<band>::StereoRun run (cascade);
+    const Sections* current = &cascade.sectionCoefficients();
+    for (int start = 0; start < block.numSamples; start += chunkFrames)
+    {
+        const int n = std::min (chunkFrames, block.numSamples - start);
+        for (int j = 0; j < n; ++j)
+        {
+            auto& v = values[j];
+            const int i = start + j;
+            if (frame.follow.isInactive())
+            {
+                v.road = Road::unchanged;
+                continue;
+            }
+            // With an input of 1, xi is the input gain itself.
+            const auto s = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                     block.refreshLength[i]);
+            v.gIn = s.xi;
+            v.gOut = s.gOut;
+            v.wetShare = s.m / 100.0f;
+            v.road = std::abs (s.m) < 0.001f ? Road::gainsOnly : Road::filtered;
+            if (v.road == Road::gainsOnly)
+                continue;
+            if (cascade.glide (frequency.sweep (s.t), q.sweep (s.t), slopeIndex(), designed[(size_t)j]))
+                current = &designed[(size_t)j];
+            v.sections = current;
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            const auto& v = values[j];
+            const int i = start + j;
+            if (v.road == Road::unchanged)
+                continue;
+            const __m128 xi = _mm_mul_ps (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f), _mm_set1_ps (v.gIn));
+            __m128 y;
+            if (v.road == Road::gainsOnly)
+            {
+                y = _mm_mul_ps (xi, _mm_set1_ps (v.gOut));
+            }
+            else
+            {
+                const __m128 wet = run.process (xi, *v.sections);
+                const __m128 mixed = _mm_add_ps (xi, _mm_mul_ps (_mm_set1_ps (v.wetShare), _mm_sub_ps (wet, xi)));
+                y = _mm_mul_ps (_mm_set1_ps (v.gOut), mixed);
+            }
+            _mm_store_ss (left + i, y);
+            _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        // The next chunk designs into the same slots.
+        cascade.keep (*current);
+        current = &cascade.sectionCoefficients();
+    }
+    run.store();
+}
+
+// Each module is compiled once, in its own source, its per-sample work inlined into the block loops.
 extern template class SlopedFilterModule<PassBand::low>;
 extern template class SlopedFilterModule<PassBand::high>;

@@ -240,7 +240,7 @@ TEST (SlopedFilterModules, ASlopeChangeActsAtTheNextFrameWithCutOffAndQHeld)
         SlopedFilterCascade<PassBand::high>::designSections (expected, 1000.0f, 2.0f, change.second, 48000.0f);
         for (size_t i = 0; i < expected.size(); ++i)
         {
-            const auto& s = cascade.channelSections (1)[i];
+            const auto& s = cascade.sectionCoefficients()[i];
             EXPECT_TRUE (s.b0 == expected[i].b0 && s.b1 == expected[i].b1 && s.b2 == expected[i].b2 &&
                          s.a1 == expected[i].a1 && s.a2 == expected[i].a2)
                 << change.first << " to " << change.second << ", section " << i;
@@ -267,7 +267,7 @@ TEST (SlopedFilterModules, ASlopeChangeActsAtTheNextFrameWithCutOffAndQHeld)
 TEST (SlopedFilterModules, CutOffAndQGlideOver10msOnceAFrame)
 {
     // 480 steps at 48 kHz: 240 frames after a jump from 1000 to 5000 Hz and Q 0.707 to 2.707 the sections are
-    // those of 3000 Hz and Q 1.707; channel 1 neither moves the glide nor designs apart from channel 0.
+    // those of 3000 Hz and Q 1.707; channel 1 neither moves the glide nor designs.
     SlopedFilterCascade<PassBand::low> cascade;
     cascade.prepare (48000.0f);
     cascade.reset (1000.0f, 0.707f, 2);
@@ -278,15 +278,14 @@ TEST (SlopedFilterModules, CutOffAndQGlideOver10msOnceAFrame)
     }
     SlopedFilterCascade<PassBand::low>::Sections expected;
     SlopedFilterCascade<PassBand::low>::designSections (expected, 3000.0f, 1.707f, 2, 48000.0f);
-    for (int channel = 0; channel < 2; ++channel)
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            const auto& s = cascade.channelSections (channel)[i];
-            EXPECT_NEAR (s.b0, expected[i].b0, 1.0e-5f) << channel << " " << i;
-            EXPECT_NEAR (s.b1, expected[i].b1, 1.0e-5f) << channel << " " << i;
-            EXPECT_NEAR (s.a1, expected[i].a1, 1.0e-5f) << channel << " " << i;
-            EXPECT_NEAR (s.a2, expected[i].a2, 1.0e-5f) << channel << " " << i;
-        }
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& s = cascade.sectionCoefficients()[i];
+        EXPECT_NEAR (s.b0, expected[i].b0, 1.0e-5f) << i;
+        EXPECT_NEAR (s.b1, expected[i].b1, 1.0e-5f) << i;
+        EXPECT_NEAR (s.a1, expected[i].a1, 1.0e-5f) << i;
+        EXPECT_NEAR (s.a2, expected[i].a2, 1.0e-5f) << i;
+    }
 }
 
 TEST (SlopedFilterModules, MixZeroAndInactivePassTheInput)

@@ -1,0 +1,168 @@
+#include "HipassModule.h"
+#include "LopassModule.h"
+
+#include "ExactnessFrame.h"
+#include "ModuleBlockRunner.h"
+#include "ModuleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// The module computed the plain way, one sample of one channel at a time: every decibel value exact, the pre-warp
+// by std::tan, the clipper's bend by std::tanh and each channel through its own four sections.
+template <PassBand band> class ExactSlopedFilter
+{
+public:
+    using Module = SlopedFilterModule<band>;
+    using Cascade = SlopedFilterCascade<band>;
+
+    ExactSlopedFilter (const Module& m, float sampleRate) : module (m), rate (sampleRate)
+    {
+        const int steps = (int)std::floor (rate * 0.01f);
+        frequencyGlide.reset (steps);
+        qGlide.reset (steps);
+        frequencyGlide.setCurrentAndTargetValue (module.frequency.start());
+        qGlide.setCurrentAndTargetValue (module.q.start());
+        lastFrequency = module.frequency.start();
+        lastQ = module.q.start();
+        lastSlope = (int)module.slope.get();
+        design (lastFrequency, lastQ, lastSlope);
+    }
+
+    float process (float x, int channel, int pos, int length)
+    {
+        const float t = moduleProgress (1, pos, length, pos, length);
+        const float xi = x * (float)exactGain (module.frame.inputGain, pos, length);
+        const float m = module.frame.mix.sweep (t);
+        const float gOut = (float)exactGain (module.frame.outputGain, pos, length);
+        if (std::abs (m) < 0.001f)
+            return xi * gOut;
+        if (channel % 2 == 0)
+        {
+            frequencyGlide.setTargetValue (module.frequency.sweep (t));
+            qGlide.setTargetValue (module.q.sweep (t));
+            const float fs = frequencyGlide.getNextValue(), qs = qGlide.getNextValue();
+            const int slope = (int)std::lround (module.slope.get());
+            if (std::abs (fs - lastFrequency) > 0.1f || std::abs (qs - lastQ) > 0.001f || slope != lastSlope)
+            {
+                design (fs, qs, slope);
+                lastFrequency = fs;
+                lastQ = qs;
+                lastSlope = slope;
+            }
+        }
+        float y = xi;
+        for (auto& section : sections[(size_t)(channel % 2)])
+            y = section.processSample (y);
+        const float knee = 0.667f, room = 1.0f - knee;
+        const float wet =
+            std::abs (y) <= knee ? y : std::copysign (knee + room * std::tanh ((std::abs (y) - knee) / room), y);
+        return gOut * (xi + (m / 100.0f) * (wet - xi));
+    }
+
+private:
+    void design (float f, float q, int slope)
+    {
+        f = juce::jlimit (20.0f, std::min (rate * 0.45f, 20000.0f), f);
+        typename Cascade::Sections designed;
+        Cascade::designPrewarped (designed, std::tan (juce::MathConstants<float>::pi * f / rate),
+                                  juce::jlimit (0.1f, 18.0f, q), juce::jlimit (0, 4, slope));
+        for (auto& channel : sections)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i].copyCoefficients (designed[i]);
+    }
+
+    const Module& module;
+    const float rate;
+    std::array<typename Cascade::Sections, 2> sections;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencyGlide, qGlide;
+    float lastFrequency = 0.0f, lastQ = 0.0f;
+    int lastSlope = 0;
+};
+
+struct Sweep
+{
+    float f0, f1, q0, q1;
+    int slope;
+};
+
+// The largest difference from the plain computation over two refresh cycles of a full-scale signal behind +24 dB
+// of input gain, with every control swept: the module fed one sample at a time, and a twin through processBlock in
+// blocks of 512 (both channels side by side).
+template <PassBand band> float worstDifferenceFromExact (const Sweep& sweep, const juce::AudioBuffer<float>& input)
+{
+    const auto configure = [&] (SlopedFilterModule<band>& module)
+    {
+        sweepFrameForExactness (module.frame);
+        module.frequency.setStart (sweep.f0);
+        module.frequency.setEnd (sweep.f1);
+        module.q.setStart (sweep.q0);
+        module.q.setEnd (sweep.q1);
+        module.slope.set ((float)sweep.slope);
+        module.prepare ({48000.0, 512, 2});
+    };
+    SlopedFilterModule<band> module, twin;
+    configure (module);
+    configure (twin);
+    ExactSlopedFilter<band> exact (module, 48000.0f);
+    const int length = input.getNumSamples() / 2;
+    const auto viaBlocks = rendered (twin, input, 512, length);
+    float worst = 0.0f;
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = input.getSample (c, i);
+            const int pos = i % length;
+            const float expected = exact.process (x, c, pos, length);
+            worst = std::max (worst, std::abs (module.processSample (x, c, pos, length, pos, length) - expected));
+            worst = std::max (worst, std::abs (viaBlocks.getSample (c, i) - expected));
+        }
+    return worst;
+}
+} // namespace
+
+TEST (SlopedFilterModules, StaysWithinMinus100DecibelsOfTheExactComputationInBlocksAndSampleBySample)
+{
+    // Tones stepping between loud and quiet, and full-scale noise that keeps the clipper bending on both channels.
+    const auto tones = steppedTones (2, 24000, 1.0f);
+    juce::AudioBuffer<float> noise (2, 24000);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    const Sweep sweeps[] = {{20.0f, 20000.0f, 0.1f, 18.0f, 0},
+                            {20000.0f, 20.0f, 18.0f, 0.707f, 3},
+                            {200.0f, 9000.0f, 0.5f, 6.0f, 4},
+                            {5000.0f, 300.0f, 2.0f, 0.3f, 1}};
+    for (const auto& input : {tones, noise})
+        for (const auto& sweep : sweeps)
+        {
+            EXPECT_LT (worstDifferenceFromExact<PassBand::low> (sweep, input), 1.0e-5f)
+                << "low-pass " << sweep.f0 << " to " << sweep.f1 << " Hz, slope " << sweep.slope;
+            EXPECT_LT (worstDifferenceFromExact<PassBand::high> (sweep, input), 1.0e-5f)
+                << "high-pass " << sweep.f0 << " to " << sweep.f1 << " Hz, slope " << sweep.slope;
+        }
+}
+
+TEST (SlopedFilterModules, ClipperOnBothLanesGivesTheBitsOfTheScalarClipper)
+{
+    // Every float from 0 to 40 in steps of about 1e-5 (the knee, the series' end and tanh's saturation among them),
+    // both signs, in lanes 0 and 1 together.
+    using Cascade = SlopedFilterCascade<PassBand::low>;
+    for (float y = 0.0f; y < 40.0f; y = y < 0.6f ? y + 0.05f : y * 1.00001f + 1.0e-7f)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, Cascade::softClip (_mm_setr_ps (y, -y, 0.0f, 0.0f)));
+        ASSERT_EQ (out[0], Cascade::softClip (y)) << y;
+        ASSERT_EQ (out[1], Cascade::softClip (-y)) << -y;
+    }
+    for (const float far : {INFINITY, -INFINITY})
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, Cascade::softClip (_mm_set1_ps (far)));
+        ASSERT_EQ (out[0], Cascade::softClip (far));
+    }
+}
