@@ -1,18 +1,38 @@
 #include "TremoloModule.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
-// e^x; a sweeping speed asks for one every sample, nearly always with |x| below 0.1 (a period of 10 ms or more at
-// 8 kHz and above), where eight terms of the series are within 3e-13 of it.
-double smallExp (double x) noexcept
+// The smoothing time is half the period, at most 250.001 ms: its exponent -2 pi / (time * rate) is
+// -4 pi * max (speed, slowestSmoothingSpeed) / rate, with no division.
+constexpr double slowestSmoothingSpeed = 1.0 / 0.500002;
+
+// Frames whose gains are computed before they are applied to both channels.
+constexpr int gainRun = 64;
+
+// x = x * inGain; x = outGain * (x + mix * (wet * x - x)) for n samples, four at a time where the unit has them, in
+// the same order of operations either way.
+void applyGains (float* x, int n, const float* inGain, const float* outGain, const float* mix,
+                 const float* wet) noexcept
 {
-    if (std::abs (x) > 0.1)
-        return std::exp (x);
-    // Horner's rule with the factorials' reciprocals: multiplications only, no division on the chain.
-    double sum = 1.0 / 5040.0;
-    for (const double c : {1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0})
-        sum = sum * x + c;
-    return sum;
+    int k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 xi = _mm_mul_ps (_mm_loadu_ps (x + k), _mm_loadu_ps (inGain + k));
+        const __m128 moved = _mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (wet + k), xi), xi);
+        const __m128 y = _mm_add_ps (xi, _mm_mul_ps (_mm_loadu_ps (mix + k), moved));
+        _mm_storeu_ps (x + k, _mm_mul_ps (_mm_loadu_ps (outGain + k), y));
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        const float xi = x[k] * inGain[k];
+        x[k] = outGain[k] * (xi + mix[k] * (wet[k] * xi - xi));
+    }
 }
 } // namespace
 
@@ -20,6 +40,7 @@ void TremoloModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
     rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    sampleStep = 1.0 / rate;
     period = 1.0 / juce::jlimit (0.05, 50.0, static_cast<double> (speed.start()));
     offLevel = 1.0 - juce::jlimit (0.0, 1.0, static_cast<double> (depth.start()) * 0.01);
     reset();
@@ -30,26 +51,22 @@ void TremoloModule::reset() noexcept
     target = 1.0;
     phase = 0.0;
     coefficient = 0.0;
-    coefficientPeriod = -1.0;
+    smoothingExp.reset();
     smoothed = {0.004, 0.004};
     gains.reset();
 }
 
 void TremoloModule::advanceGate (float speedHz, float depthPercent) noexcept
 {
-    period = 1.0 / juce::jlimit (0.05, 50.0, static_cast<double> (speedHz));
-    offLevel = 1.0 - juce::jlimit (0.0, 1.0, static_cast<double> (depthPercent) / 100.0);
-    phase += 1.0 / rate;
+    const double speedLimited = juce::jlimit (0.05, 50.0, static_cast<double> (speedHz));
+    period = 1.0 / speedLimited;
+    offLevel = 1.0 - juce::jlimit (0.0, 1.0, static_cast<double> (depthPercent) * 0.01);
+    phase += sampleStep;
     while (phase >= period)
         phase -= period;
     target = phase < period - std::min (period * 0.5, 0.1) ? 1.0 : offLevel;
-    // The smoothing time depends on the period alone: a held speed costs no exp.
-    if (period != coefficientPeriod)
-    {
-        coefficientPeriod = period;
-        coefficient =
-            smallExp (-juce::MathConstants<double>::twoPi / (std::min (period * 500.0, 250.001) * 0.001 * rate));
-    }
+    coefficient = smoothingExp (-2.0 * juce::MathConstants<double>::twoPi * sampleStep *
+                                std::max (speedLimited, slowestSmoothingSpeed));
 }
 
 float TremoloModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -91,25 +108,35 @@ void TremoloModule::processBlock (const ChainBlock& block) noexcept
         return;
     float* left = block.channels[0];
     float* right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
+    // The gate runs serially; the gains it gives are applied to both channels afterwards, several frames at once.
+    float inGain[gainRun], outGain[gainRun], mix[gainRun], wet[gainRun];
+    for (int start = 0; start < block.numSamples; start += gainRun)
     {
-        // At an input of 1 the input-gained sample is the input gain itself.
-        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
-                                                 block.refreshPos[i], block.refreshLength[i]);
-        const float xl = left[i] * gIn, xr = right[i] * gIn;
-        if (std::abs (m) < 0.001f)
+        const int count = std::min (gainRun, block.numSamples - start);
+        for (int k = 0; k < count; ++k)
         {
-            left[i] = gOut * xl;
-            right[i] = gOut * xr;
-            continue;
+            const int i = start + k;
+            // At an input of 1 the input-gained sample is the input gain itself.
+            const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
+                                                     block.refreshPos[i], block.refreshLength[i]);
+            inGain[k] = gIn;
+            outGain[k] = gOut;
+            // A dry frame: mix 0 and a wet gain of 1 give gOut * xi exactly.
+            if (std::abs (m) < 0.001f)
+            {
+                mix[k] = 0.0f;
+                wet[k] = 1.0f;
+                continue;
+            }
+            advanceGate (speed.sweep (t), depth.sweep (t));
+            double g = (1.0 - coefficient) * target + coefficient * smoothed[0];
+            if (std::abs (g) < std::numeric_limits<double>::min())
+                g = 0.0;
+            smoothed[0] = smoothed[1] = g;
+            mix[k] = m / 100.0f;
+            wet[k] = static_cast<float> (g);
         }
-        advanceGate (speed.sweep (t), depth.sweep (t));
-        double g = (1.0 - coefficient) * target + coefficient * smoothed[0];
-        if (std::abs (g) < std::numeric_limits<double>::min())
-            g = 0.0;
-        smoothed[0] = smoothed[1] = g;
-        const float wet = static_cast<float> (g);
-        left[i] = gOut * (xl + m / 100.0f * (wet * xl - xl));
-        right[i] = gOut * (xr + m / 100.0f * (wet * xr - xr));
+        applyGains (left + start, count, inGain, outGain, mix, wet);
+        applyGains (right + start, count, inGain, outGain, mix, wet);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnchoredExponential.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
@@ -18,7 +19,8 @@ public:
     /** One sample of one channel; channel 0 (or a negative index) advances the gate. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame; a stereo block computes each frame's gate once. */
+    /** Runs the module over the block in place, frame by frame; a stereo block computes runs of frames' gains first,
+        then applies them to both channels. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
@@ -37,12 +39,13 @@ private:
 
     float sampleRate = 44100.0f;
     double rate = 44100.0;
+    double sampleStep = 1.0 / 44100.0; // seconds per sample
     double period = 0.25;
     double offLevel = 0.5;
     double phase = 0.0;
     double target = 1.0;
     double coefficient = 0.0;
-    double coefficientPeriod = -1.0; // period the coefficient was computed for
+    AnchoredExponential smoothingExp;
     std::array<double, 2> smoothed{0.004, 0.004};
     RampedFrameGains gains;
 };

@@ -277,24 +277,28 @@ TEST (VibratoModule, KeepsTheFrameRules)
 
 TEST (TremoloModule, MatchesTheGateComputedWithTheExactExponentialWhileEverythingSweeps)
 {
-    // The smoothing coefficient is redesigned every sample of a speed sweep; the reference takes std::exp for it.
-    for (const double sampleRate : {8000.0, 48000.0, 96000.0})
+    // The smoothing coefficient moves every sample of a speed sweep; the reference takes std::exp for it. Per-sample
+    // calls (block size 0) and blocks of every size against it.
+    const auto configure = [] (TremoloModule& tremolo, double sampleRate)
     {
-        TremoloModule tremolo;
         setConstant (tremolo.frame.mix, 100.0f);
-        tremolo.speed.setStart (0.1f);
-        tremolo.speed.setEnd (20.0f);
-        tremolo.depth.setStart (100.0f);
-        tremolo.depth.setEnd (10.0f);
+        setSweep (tremolo.speed, 0.1f, 20.0f);
+        setSweep (tremolo.depth, 100.0f, 10.0f);
         tremolo.prepare ({sampleRate, 512, 2});
+    };
+    for (const double sampleRate : {8000.0, 44100.0, 48000.0, 96000.0})
+    {
+        TremoloModule settings;
+        configure (settings, sampleRate);
         const int length = (int)sampleRate * 2;
+        std::vector<double> expected ((size_t)length);
+        StereoSignal input{std::vector<float> ((size_t)length), std::vector<float> ((size_t)length)};
         double phase = 0.0, smoothed = 0.004;
-        float largest = 0.0f;
         for (int i = 0; i < length; ++i)
         {
             const float t = (float)i / (float)length;
-            const double period = 1.0 / juce::jlimit (0.05, 50.0, (double)tremolo.speed.sweep (t));
-            const double offLevel = 1.0 - juce::jlimit (0.0, 1.0, (double)tremolo.depth.sweep (t) / 100.0);
+            const double period = 1.0 / juce::jlimit (0.05, 50.0, (double)settings.speed.sweep (t));
+            const double offLevel = 1.0 - juce::jlimit (0.0, 1.0, (double)settings.depth.sweep (t) / 100.0);
             phase += 1.0 / sampleRate;
             while (phase >= period)
                 phase -= period;
@@ -302,11 +306,28 @@ TEST (TremoloModule, MatchesTheGateComputedWithTheExactExponentialWhileEverythin
             const double c = std::exp (-juce::MathConstants<double>::twoPi /
                                        (std::min (period * 500.0, 250.001) * 0.001 * sampleRate));
             smoothed = (1.0 - c) * target + c * smoothed;
-            const float x = (i / 100) % 2 == 0 ? 1.0f : -1.0f;
-            for (int ch = 0; ch < 2; ++ch)
-                largest = std::max (
-                    largest, std::abs (tremolo.processSample (x, ch, i, length, i, length) - (float)smoothed * x));
+            expected[(size_t)i] = smoothed;
+            input.left[(size_t)i] = (i / 100) % 2 == 0 ? 1.0f : -1.0f;
+            input.right[(size_t)i] = -0.5f * input.left[(size_t)i];
         }
-        EXPECT_LT (largest, 1.0e-5f) << sampleRate;
+        for (const int blockSize : {0, 1, 7, 64, 512})
+        {
+            TremoloModule tremolo;
+            configure (tremolo, sampleRate);
+            StereoSignal out = input;
+            if (blockSize == 0)
+                for (int i = 0; i < length; ++i)
+                {
+                    out.left[(size_t)i] = tremolo.processSample (input.left[(size_t)i], 0, i, length, i, length);
+                    out.right[(size_t)i] = tremolo.processSample (input.right[(size_t)i], 1, i, length, i, length);
+                }
+            else
+                out = runModuleInBlocks (tremolo, input, blockSize, length);
+            double largest = 0.0;
+            for (size_t i = 0; i < (size_t)length; ++i)
+                largest = std::max ({largest, std::abs (out.left[i] - expected[i] * input.left[i]),
+                                     std::abs (out.right[i] - expected[i] * input.right[i])});
+            EXPECT_LT (largest, 1.0e-5) << sampleRate << " Hz, block size " << blockSize;
+        }
     }
 }
