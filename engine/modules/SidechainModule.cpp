@@ -142,6 +142,49 @@ namespace
 constexpr double gainBudget = 2.0e-6;
 // ln (10) / 20: a value in dB times this is the natural log of its gain.
 constexpr double nepersPerDecibel = 0.11512925464970229;
+
+// Four frames between the edge fades: the envelope read and the two gains computed with the scalar loop's
+// operations in each lane, so the output does not depend on where a run starts. False (nothing written) when a
+// position reads past the envelope's last sample, which the scalar loop handles.
+bool readFourFrames (float* left, float* right, const float* data, int size, int p, int length, int offset,
+                     const std::array<GainParabola, 2>& cellA, const std::array<GainParabola, 2>& cellB) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    if (size <= 0)
+        return false;
+    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
+    const __m128 positions = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (p), lanes));
+    const __m128 scaled = _mm_mul_ps (_mm_set1_ps (static_cast<float> (size)),
+                                      _mm_div_ps (positions, _mm_set1_ps (static_cast<float> (length))));
+    const __m128i whole = _mm_cvttps_epi32 (scaled);
+    alignas (16) int at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), whole);
+    if (at[3] >= size || at[0] < 0)
+        return false; // positions rise, so the last lane reads furthest
+    // Built in registers: four scalar stores read back as one vector would stall on store forwarding.
+    const auto next = [data, size] (int j) { return data[j + 1 < size ? j + 1 : 0]; };
+    const __m128 a = _mm_set_ps (data[at[3]], data[at[2]], data[at[1]], data[at[0]]);
+    const __m128 b = _mm_set_ps (next (at[3]), next (at[2]), next (at[1]), next (at[0]));
+    const __m128 f = _mm_sub_ps (scaled, _mm_cvtepi32_ps (whole));
+    const __m128 weight = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), a), _mm_mul_ps (f, b));
+    const __m128 x = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (offset), lanes));
+    const auto parabola = [x] (const GainParabola& g)
+    {
+        return _mm_add_ps (_mm_set1_ps (g.c0),
+                           _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (g.c1), _mm_mul_ps (x, _mm_set1_ps (g.c2)))));
+    };
+    float* channels[2] = {left, right};
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const __m128 gain = _mm_add_ps (parabola (cellA[c]), _mm_mul_ps (parabola (cellB[c]), weight));
+        _mm_storeu_ps (channels[c], _mm_mul_ps (_mm_loadu_ps (channels[c]), gain));
+    }
+    return true;
+#else
+    juce::ignoreUnused (left, right, data, size, p, length, offset, cellA, cellB);
+    return false;
+#endif
+}
 } // namespace
 
 SidechainModule::Smoother& SidechainModule::lane (size_t index) noexcept
@@ -369,6 +412,12 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         for (int k = 0; k < n; ++k)
         {
             const int p = pos + k;
+            if (right != nullptr && k + 4 <= n && block.playing && p >= fadeLength && p + 3 <= length - fadeLength &&
+                readFourFrames (left + i + k, right + i + k, data, size, p, length, first + k, cellA, cellB))
+            {
+                k += 3;
+                continue;
+            }
             // shapeValue's reading for a position inside the pass, without its divisions of whole numbers.
             float weight = 1.0f;
             if (block.playing && size > 0)
