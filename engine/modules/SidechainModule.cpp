@@ -243,7 +243,7 @@ bool SidechainModule::canFollowSmoothers() const noexcept
     return true;
 }
 
-bool SidechainModule::startCell (int pos, int length, const std::array<double, 4>& errors) noexcept
+bool SidechainModule::startCell (int pos, int length, const std::array<double, 4>& errors, bool continues) noexcept
 {
     // Two calls a frame, each a step of 1/N towards a target T moving by d a frame: the distance e = v - T
     // shrinks by (1 - 2/N) a frame towards -d N / 2. Channel 0 sees T + (1 - 1/N) e, channel 1 T + (1 - 2/N) e.
@@ -283,8 +283,15 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
 
     std::array<PointGains, 3> nodes[2];
     const int offsets[3] = {0, cellStep / 2, cellStep};
+    const bool reuseStart = continues && cellEndKnown;
     for (size_t k = 0; k < 3; ++k)
     {
+        if (k == 0 && reuseStart)
+        {
+            nodes[0][0] = cellEndGains[0];
+            nodes[1][0] = cellEndGains[1];
+            continue;
+        }
         if (cellStep == 1 && k > 0)
         {
             nodes[0][k] = nodes[0][0];
@@ -309,6 +316,8 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
         cellA[c] = GainParabola::through (nodes[c][0].a, nodes[c][1].a, nodes[c][2].a, cellStep);
         cellB[c] = GainParabola::through (nodes[c][0].b, nodes[c][1].b, nodes[c][2].b, cellStep);
     }
+    cellEndGains = {nodes[0][2], nodes[1][2]};
+    cellEndKnown = cellStep > 1;
     cellNext = pos;
     return cellSmooth;
 }
@@ -373,9 +382,9 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         if (cellStart >= 0 && (pos != cellNext || length != cellLength))
             settleCell();
         // A cell whose mix or volume crosses a threshold runs call by call up to its end.
-        const auto enterCell = [&] (const std::array<double, 4>& errors)
+        const auto enterCell = [&] (const std::array<double, 4>& errors, bool continues)
         {
-            if (startCell (pos, length, errors))
+            if (startCell (pos, length, errors, continues))
                 return;
             perCallLength = length;
             perCallFrom = pos;
@@ -383,14 +392,14 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
             settleCell();
         };
         if (cellStart >= 0 && pos == cellStart + cellStep)
-            enterCell (errorsAt (cellStep));
+            enterCell (errorsAt (cellStep), true);
         if (cellStart < 0 && stereo && length >= 1 && pos >= 0 && pos < length &&
             !(length == perCallLength && pos >= perCallFrom && pos < perCallUntil) && canFollowSmoothers())
         {
             std::array<double, 4> errors{};
             for (size_t l = 0; l < 4; ++l)
                 errors[l] = lane (l).current - targetAt (l, pos, length);
-            enterCell (errors);
+            enterCell (errors, false);
         }
         if (cellStart < 0)
         {
