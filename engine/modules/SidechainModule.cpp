@@ -142,6 +142,49 @@ namespace
 constexpr double gainBudget = 2.0e-6;
 // ln (10) / 20: a value in dB times this is the natural log of its gain.
 constexpr double nepersPerDecibel = 0.11512925464970229;
+
+// Four frames between the edge fades: the envelope read and the two gains computed with the scalar loop's
+// operations in each lane, so the output does not depend on where a run starts. False (nothing written) when a
+// position reads past the envelope's last sample, which the scalar loop handles.
+bool readFourFrames (float* left, float* right, const float* data, int size, int p, int length, int offset,
+                     const std::array<GainParabola, 2>& cellA, const std::array<GainParabola, 2>& cellB) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    if (size <= 0)
+        return false;
+    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
+    const __m128 positions = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (p), lanes));
+    const __m128 scaled = _mm_mul_ps (_mm_set1_ps (static_cast<float> (size)),
+                                      _mm_div_ps (positions, _mm_set1_ps (static_cast<float> (length))));
+    const __m128i whole = _mm_cvttps_epi32 (scaled);
+    alignas (16) int at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), whole);
+    if (at[3] >= size || at[0] < 0)
+        return false; // positions rise, so the last lane reads furthest
+    // Built in registers: four scalar stores read back as one vector would stall on store forwarding.
+    const auto next = [data, size] (int j) { return data[j + 1 < size ? j + 1 : 0]; };
+    const __m128 a = _mm_set_ps (data[at[3]], data[at[2]], data[at[1]], data[at[0]]);
+    const __m128 b = _mm_set_ps (next (at[3]), next (at[2]), next (at[1]), next (at[0]));
+    const __m128 f = _mm_sub_ps (scaled, _mm_cvtepi32_ps (whole));
+    const __m128 weight = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), a), _mm_mul_ps (f, b));
+    const __m128 x = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (offset), lanes));
+    const auto parabola = [x] (const GainParabola& g)
+    {
+        return _mm_add_ps (_mm_set1_ps (g.c0),
+                           _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (g.c1), _mm_mul_ps (x, _mm_set1_ps (g.c2)))));
+    };
+    float* channels[2] = {left, right};
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const __m128 gain = _mm_add_ps (parabola (cellA[c]), _mm_mul_ps (parabola (cellB[c]), weight));
+        _mm_storeu_ps (channels[c], _mm_mul_ps (_mm_loadu_ps (channels[c]), gain));
+    }
+    return true;
+#else
+    juce::ignoreUnused (left, right, data, size, p, length, offset, cellA, cellB);
+    return false;
+#endif
+}
 } // namespace
 
 SidechainModule::Smoother& SidechainModule::lane (size_t index) noexcept
@@ -200,7 +243,7 @@ bool SidechainModule::canFollowSmoothers() const noexcept
     return true;
 }
 
-bool SidechainModule::startCell (int pos, int length, const std::array<double, 4>& errors) noexcept
+bool SidechainModule::startCell (int pos, int length, const std::array<double, 4>& errors, bool continues) noexcept
 {
     // Two calls a frame, each a step of 1/N towards a target T moving by d a frame: the distance e = v - T
     // shrinks by (1 - 2/N) a frame towards -d N / 2. Channel 0 sees T + (1 - 1/N) e, channel 1 T + (1 - 2/N) e.
@@ -240,8 +283,15 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
 
     std::array<PointGains, 3> nodes[2];
     const int offsets[3] = {0, cellStep / 2, cellStep};
+    const bool reuseStart = continues && cellEndKnown;
     for (size_t k = 0; k < 3; ++k)
     {
+        if (k == 0 && reuseStart)
+        {
+            nodes[0][0] = cellEndGains[0];
+            nodes[1][0] = cellEndGains[1];
+            continue;
+        }
         if (cellStep == 1 && k > 0)
         {
             nodes[0][k] = nodes[0][0];
@@ -266,6 +316,8 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
         cellA[c] = GainParabola::through (nodes[c][0].a, nodes[c][1].a, nodes[c][2].a, cellStep);
         cellB[c] = GainParabola::through (nodes[c][0].b, nodes[c][1].b, nodes[c][2].b, cellStep);
     }
+    cellEndGains = {nodes[0][2], nodes[1][2]};
+    cellEndKnown = cellStep > 1;
     cellNext = pos;
     return cellSmooth;
 }
@@ -330,9 +382,9 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         if (cellStart >= 0 && (pos != cellNext || length != cellLength))
             settleCell();
         // A cell whose mix or volume crosses a threshold runs call by call up to its end.
-        const auto enterCell = [&] (const std::array<double, 4>& errors)
+        const auto enterCell = [&] (const std::array<double, 4>& errors, bool continues)
         {
-            if (startCell (pos, length, errors))
+            if (startCell (pos, length, errors, continues))
                 return;
             perCallLength = length;
             perCallFrom = pos;
@@ -340,14 +392,14 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
             settleCell();
         };
         if (cellStart >= 0 && pos == cellStart + cellStep)
-            enterCell (errorsAt (cellStep));
+            enterCell (errorsAt (cellStep), true);
         if (cellStart < 0 && stereo && length >= 1 && pos >= 0 && pos < length &&
             !(length == perCallLength && pos >= perCallFrom && pos < perCallUntil) && canFollowSmoothers())
         {
             std::array<double, 4> errors{};
             for (size_t l = 0; l < 4; ++l)
                 errors[l] = lane (l).current - targetAt (l, pos, length);
-            enterCell (errors);
+            enterCell (errors, false);
         }
         if (cellStart < 0)
         {
@@ -369,6 +421,12 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         for (int k = 0; k < n; ++k)
         {
             const int p = pos + k;
+            if (right != nullptr && k + 4 <= n && block.playing && p >= fadeLength && p + 3 <= length - fadeLength &&
+                readFourFrames (left + i + k, right + i + k, data, size, p, length, first + k, cellA, cellB))
+            {
+                k += 3;
+                continue;
+            }
             // shapeValue's reading for a position inside the pass, without its divisions of whole numbers.
             float weight = 1.0f;
             if (block.playing && size > 0)

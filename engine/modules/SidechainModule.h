@@ -119,7 +119,8 @@ private:
     // The smoothers' distance from their targets `offset` frames after the cell start.
     std::array<double, 4> errorsAt (int offset) const noexcept;
     // Starts a cell at `pos` with the smoothers `errors` away from their targets; false when it must run per call.
-    bool startCell (int pos, int length, const std::array<double, 4>& errors) noexcept;
+    // A cell that `continues` the last one starts from that cell's end gains.
+    bool startCell (int pos, int length, const std::array<double, 4>& errors, bool continues) noexcept;
     // True when the smoothers can be followed in closed form from this frame on.
     bool canFollowSmoothers() const noexcept;
     // Hands the state before the cell's next frame back to the smoothers.
@@ -150,6 +151,8 @@ private:
     std::array<double, 4> cellErrors{}, settledErrors{}; // at the cell start; where each decays to
     double decay = 1.0; // per frame: each smoother's distance from a moving target shrinks by this
     std::array<GainParabola, 2> cellA, cellB; // per channel
+    std::array<PointGains, 2> cellEndGains;   // per channel, at the current cell's end
+    bool cellEndKnown = false;                // false for a cell of one position, whose end is not computed
     struct PendingRight
     {
         bool valid = false;
