@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,31 @@ public:
     {
         const float result = static_cast<float> (value) * (1.0f / 4294967296.0f); // a division by 2^32, exactly
         return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    /** toFloat of four drawn values. Each 32-bit value is converted as its two 16-bit halves, each exact in a float,
+        so the sum rounds once, as the conversion of the whole value does. */
+    static __m128 toFloats (__m128i values) noexcept
+    {
+        const __m128 high = _mm_cvtepi32_ps (_mm_srli_epi32 (values, 16));
+        const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (values, _mm_set1_epi32 (0xffff)));
+        const __m128 result = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (high, _mm_set1_ps (65536.0f)), low),
+                                          _mm_set1_ps (1.0f / 4294967296.0f));
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 top = _mm_cmpeq_ps (result, one);
+        return _mm_or_ps (_mm_and_ps (top, _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon())),
+                          _mm_andnot_ps (top, result));
+    }
+
+    /** nextInt (32768) / 32767 of four drawn values, in 0..1 both ends included, rounded as the float division
+        rounds: in double the product by 1 / 32767 lies far closer to the quotient than any float's rounding edge. */
+    static __m128 toUnits (__m128i values) noexcept
+    {
+        const __m128i k = _mm_srli_epi32 (values, 17);
+        const __m128d inverse = _mm_set1_pd (1.0 / 32767.0);
+        const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtepi32_pd (k), inverse));
+        const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtepi32_pd (_mm_unpackhi_epi64 (k, k)), inverse));
+        return _mm_movelh_ps (low, high);
     }
 
     /** juce::Random::nextInt (maxValue) of a drawn value: 0..maxValue - 1. */

@@ -8,7 +8,7 @@ void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (spec.maximumBlockSize == 0 || spec.numChannels == 0)
         return;
-    sampleRate = static_cast<float> (spec.sampleRate);
+    inverseSampleRate = 1.0 / static_cast<double> (static_cast<float> (spec.sampleRate));
     numChannels = static_cast<int> (spec.numChannels);
     fadeLength = static_cast<int> (spec.sampleRate * 0.01);
     if (fadeLength < 2)
@@ -63,17 +63,6 @@ __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
-// juce::Random::nextFloat() of four drawn values. A 32-bit value is converted as its two 16-bit halves, each exact
-// in a float, so the sum rounds once, as the conversion of the whole value does.
-__m128 uniformFloats (__m128i drawn) noexcept
-{
-    const __m128 high = _mm_cvtepi32_ps (_mm_srli_epi32 (drawn, 16));
-    const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (drawn, _mm_set1_epi32 (0xffff)));
-    const __m128 value =
-        _mm_mul_ps (_mm_add_ps (_mm_mul_ps (high, _mm_set1_ps (65536.0f)), low), _mm_set1_ps (1.0f / 4294967296.0f));
-    const __m128 one = _mm_set1_ps (1.0f);
-    return select (_mm_cmpeq_ps (value, one), _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon()), value);
-}
 } // namespace
 
 VinylModule::NoiseLanes VinylModule::loadNoise() const noexcept
@@ -116,12 +105,11 @@ VinylModule::NoiseDraw VinylModule::drawNoise (float a) noexcept
     // chances, the hiss, each left then right, each straight from its own state into its lane (through an array the
     // loads would wait on the stores). Every step is the per-side formula on both lanes at once.
     const auto draw = [this] (std::size_t k) { return static_cast<int> (random.peek (k)); };
-    const __m128 uniform = uniformFloats (
+    using Draws = BatchedJuceRandom<8>;
+    const __m128 uniform = Draws::toFloats (
         _mm_setr_epi32 (draw (0), draw (1), draw (6), draw (7))); // rates left and right, hiss left and right
-    // nextInt (32768) / 32767, in 0..1 both ends included: stepped values left and right, click chances.
-    const __m128 units =
-        _mm_div_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (_mm_setr_epi32 (draw (2), draw (3), draw (4), draw (5)), 17)),
-                    _mm_set1_ps (32767.0f));
+    // Stepped values left and right, click chances.
+    const __m128 units = Draws::toUnits (_mm_setr_epi32 (draw (2), draw (3), draw (4), draw (5)));
     random.skip();
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 two = _mm_set1_ps (2.0f);
@@ -129,8 +117,10 @@ VinylModule::NoiseDraw VinylModule::drawNoise (float a) noexcept
     NoiseDraw result;
     result.age = _mm_set1_ps (a);
     const float base = 0.5f + 11.5f * a;
-    result.rate =
-        clamp01 (_mm_div_ps (_mm_add_ps (_mm_mul_ps (two, uniform), _mm_set1_ps (base)), _mm_set1_ps (sampleRate)));
+    // The rates' division by the sample rate as a product in double (see quotientByProduct), both sides in one
+    // register; lanes 2 and 3 come out 0.
+    const __m128 numerators = _mm_add_ps (_mm_mul_ps (two, uniform), _mm_set1_ps (base));
+    result.rate = clamp01 (_mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (numerators), _mm_set1_pd (inverseSampleRate))));
     result.g = _mm_sub_ps (_mm_mul_ps (two, units), one);
     // Clicks: a chance q below p gives a click of q / p.
     const __m128 p = _mm_set1_ps (juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f);
@@ -246,7 +236,8 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
         n = channel != 0 ? held[1] : held[0];
     }
     storeNoise (lanes);
-    return mixed (xi, n, m / 100.0f, gOut, edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
+    return mixed (xi, n, quotientByProduct (m, 1.0 / 100.0), gOut,
+                  edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
 }
 
 float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -302,7 +293,7 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
                 plan.kind = Kind::dry;
                 continue;
             }
-            plan.mixFraction = m / 100.0f;
+            plan.mixFraction = quotientByProduct (m, 1.0 / 100.0);
             plan.fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
             plan.kind = Kind::kept;
             if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))

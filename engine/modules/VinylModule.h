@@ -12,6 +12,14 @@
 #include <array>
 #include <cstdint>
 
+/** x / divisor rounded as the float division rounds it, for float x and divisor, given 1 / divisor in double: a
+    quotient of two floats lies at least 2^-49 of itself from any float's rounding edge, the double product within
+    2^-52 of the quotient. */
+inline float quotientByProduct (float x, double inverse) noexcept
+{
+    return static_cast<float> (static_cast<double> (x) * inverse);
+}
+
 /** Record-surface noise scaled by the age: random clicks, crackle on jumps of a slowly stepping random signal,
     rumble from that signal and low-passed hiss, faded at the slice or cycle edges and mixed with the input. */
 class VinylModule
@@ -84,7 +92,7 @@ private:
     // Holds the noise pair that `draw` gives.
     forcedinline void holdNoise (NoiseLanes& lanes, const NoiseDraw& draw) noexcept;
 
-    float sampleRate = 44100.0f;
+    double inverseSampleRate = 1.0 / 44100.0; // 1 / the rate as a float: the rates' divisions become products
     int numChannels = 2;
     int fadeLength = 441;
     std::array<SteppedNoise, 2> rumble;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -106,4 +107,46 @@ TEST (BatchedJuceRandom, DrawsJuceRandomsSequence)
             }
         }
     }
+}
+
+TEST (BatchedJuceRandom, ConvertsFourDrawsAsTheScalarConversions)
+{
+    // The top draw 0xffffffff rounds to 1 in a float and must come out just below it; a draw k / 32767 through the
+    // double product must round as the float division does, for every k.
+    const std::uint32_t topDraws[] = {0xffffffffu, 0xffffff80u, 0xffffff7fu, 0u};
+    alignas (16) float converted[4];
+    _mm_store_ps (converted, BatchedJuceRandom<8>::toFloats (_mm_loadu_si128 ((const __m128i*)topDraws)));
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        EXPECT_LT (converted[lane], 1.0f) << lane;
+        EXPECT_EQ (converted[lane], BatchedJuceRandom<8>::toFloat (topDraws[lane])) << lane;
+    }
+
+    for (std::uint32_t k = 0; k < 32768; k += 4)
+    {
+        const std::uint32_t draws[] = {k << 17, (k + 1) << 17 | 0x1ffffu, (k + 2) << 17, (k + 3) << 17 | 0x10000u};
+        _mm_store_ps (converted, BatchedJuceRandom<8>::toUnits (_mm_loadu_si128 ((const __m128i*)draws)));
+        for (std::uint32_t lane = 0; lane < 4; ++lane)
+            ASSERT_EQ (converted[lane], (float)(k + lane) / 32767.0f) << k + lane;
+    }
+}
+
+TEST (VinylModuleSequence, DivisionsAsDoubleProductsRoundAsTheFloatDivisions)
+{
+    // The mix percentage over 100 and the rumble rates over the sample rate: a dense walk over each one's range,
+    // each point with its float neighbours.
+    const auto expectQuotients = [] (float divisor, float low, float high)
+    {
+        const double inverse = 1.0 / (double)divisor;
+        constexpr int points = 1 << 20;
+        for (int i = 0; i <= points; ++i)
+        {
+            float x = std::nextafter (low + (high - low) * (float)i / (float)points, 0.0f);
+            for (int neighbour = 0; neighbour < 3; ++neighbour, x = std::nextafter (x, high + 1.0f))
+                ASSERT_EQ (quotientByProduct (x, inverse), x / divisor) << x << " / " << divisor;
+        }
+    };
+    expectQuotients (100.0f, 0.0f, 100.0f);
+    for (const float rate : {8000.0f, 22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f})
+        expectQuotients (rate, 0.5f, 14.0f);
 }
