@@ -1,5 +1,7 @@
 #include "DistortionModule.h"
 
+#include "StereoFrameRun.h"
+
 namespace
 {
 // The band filter's coefficients at four rates; a host rate takes the nearest row.
@@ -117,6 +119,39 @@ void DistortionModule::updateTone (float toneValue) noexcept
     }
 }
 
+namespace
+{
+// shape() of the left and right driven samples at once: the two tanh arguments of both channels in one register,
+// the two atan arguments of both in another, the tangent in two double lanes. Each lane takes shape()'s operations
+// in its order, so both results equal shape()'s to the bit.
+forcedinline void shapePair (float left, float right, float& shapedLeft, float& shapedRight) noexcept
+{
+    const __m128 driven = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    const __m128 a2 = _mm_mul_ps (driven, driven);
+    const __m128 a3 = _mm_mul_ps (a2, driven);
+    const __m128 tanhs = fastTanh (_mm_movelh_ps (a3, a2)); // tanh a3 left, right; tanh a2 left, right
+    const __m128 tanArgument = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.1f), tanhs),
+                                           _mm_mul_ps (_mm_set1_ps (0.5f), _mm_movehl_ps (tanhs, tanhs)));
+    const __m128 tangent = _mm_cvtpd_ps (fastTan (_mm_cvtps_pd (tanArgument)));
+    const __m128 atans = fastAtan (_mm_movelh_ps (driven, _mm_mul_ps (a3, a3))); // atan driven; atan a3^2
+    const __m128 shaped =
+        _mm_sub_ps (_mm_add_ps (tangent, atans), _mm_mul_ps (_mm_set1_ps (0.01f), _mm_movehl_ps (atans, atans)));
+    storePair (shaped, shapedLeft, shapedRight);
+}
+} // namespace
+
+forcedinline float DistortionModule::afterShaper (ChannelFilters& f, float shaped, float knee) noexcept
+{
+    float y = static_cast<float> (shaped * compensation);
+    y = static_cast<float> (f.band.processSample (y));
+    if (std::abs (y) <= knee)
+    {
+        const float r = std::abs (y) / knee;
+        y *= r * r * r;
+    }
+    return f.lowPass.processSample (f.bell.processSample (y));
+}
+
 forcedinline float DistortionModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
                                                          int refreshPos, int refreshLength) noexcept
 {
@@ -136,17 +171,7 @@ forcedinline float DistortionModule::processFrameSample (float x, int channel, i
     auto& f = filters[(size_t)channel];
     const float s = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
     const float h = f.highPass.processSample (s);
-    float y = static_cast<float> (shape (static_cast<float> (h * driveGain)) * compensation);
-    y = static_cast<float> (f.band.processSample (y));
-
-    // Below a level that falls with the drive, the signal is pushed down further (cubic expansion).
-    const float knee = 0.01f - juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f * 0.008f;
-    if (std::abs (y) <= knee)
-    {
-        const float r = std::abs (y) / knee;
-        y *= r * r * r;
-    }
-    y = f.lowPass.processSample (f.bell.processSample (y));
+    const float y = afterShaper (f, shape (static_cast<float> (h * driveGain)), expanderKnee (driveValue));
 
     const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
     return x + m / 100.0f * (gOut * y - x);
@@ -160,10 +185,42 @@ float DistortionModule::processSample (float x, int channel, int stutterPos, int
 
 void DistortionModule::processBlock (const ChainBlock& block) noexcept
 {
-    forEachFrame (block,
-                  [this, &block] (float x, int c, int i)
-                  {
-                      return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                                 block.refreshLength[i]);
-                  });
+    if (block.firstChannel != 0 || block.numChannels < 2)
+    {
+        processFramesOf<&DistortionModule::processFrameSample> (*this, block);
+        return;
+    }
+    if (frame.follow.isInactive())
+        return;
+    // Both channels of a frame share its progress, controls, designs and gains: worked out once per frame, in the
+    // order channel 0's call would, and the shaper runs both channels together. Channels above 1 pass through.
+    float* left = block.channels[0];
+    float* right = block.channels[1];
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
+        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
+        const float t = frame.progress (sp, sl, rp, rl);
+        const float m = frame.mix.sweep (t);
+        if (std::abs (m) < 0.001f)
+            continue;
+        const float driveValue = drive.sweep (t);
+        updateDrive (driveValue);
+        updateTone (tone.sweep (t));
+        int pos = 0, length = 0;
+        frame.sweepPosition (sp, sl, rp, rl, pos, length);
+        const float gIn = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+        const float xLeft = left[i], xRight = right[i];
+        const float hLeft = filters[0].highPass.processSample (xLeft * gIn);
+        const float hRight = filters[1].highPass.processSample (xRight * gIn);
+        float shapedLeft = 0.0f, shapedRight = 0.0f;
+        shapePair (static_cast<float> (hLeft * driveGain), static_cast<float> (hRight * driveGain), shapedLeft,
+                   shapedRight);
+        const float knee = expanderKnee (driveValue);
+        const float yLeft = afterShaper (filters[0], shapedLeft, knee);
+        const float yRight = afterShaper (filters[1], shapedRight, knee);
+        const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
+        left[i] = xLeft + m / 100.0f * (gOut * yLeft - xLeft);
+        right[i] = xRight + m / 100.0f * (gOut * yRight - xRight);
+    }
 }

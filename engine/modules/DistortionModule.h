@@ -70,6 +70,14 @@ private:
     // processSample's body, forced inline into processBlock's loop.
     float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength) noexcept;
+    // From the shaped sample on: the output compensation, the band filter, the expander below `knee`, bell and
+    // low-pass.
+    float afterShaper (ChannelFilters& f, float shaped, float knee) noexcept;
+    // Below this level, which falls with the drive, the signal is pushed down further (cubic expansion).
+    static float expanderKnee (float driveValue) noexcept
+    {
+        return 0.01f - juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f * 0.008f;
+    }
     void updateDrive (float driveValue) noexcept;
     void updateTone (float toneValue) noexcept;
 

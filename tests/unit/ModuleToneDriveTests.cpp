@@ -5,6 +5,7 @@
 
 #include "AllocationGuard.h"
 #include "ModuleBlockRunner.h"
+#include "ModulationModuleRun.h"
 #include "ProcessorHarness.h"
 #include "ExactnessFrame.h"
 #include "ModuleControls.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -465,6 +467,43 @@ private:
 TEST (DistortionModule, StaysWithinMinus100DecibelsOfTheExactComputation)
 {
     EXPECT_LT ((worstDifferenceFromExact<DistortionModule, ExactDistortion>()), 1.0e-5f);
+}
+
+TEST (DistortionModule, StereoBlocksGiveWhatPerSampleCallsGive)
+{
+    // Drive and tone cross their whole ranges, so the shaper meets every branch of its tangent and arctangents.
+    expectBlocksGivePerSampleCalls<DistortionModule> (
+        [] (DistortionModule& m)
+        {
+            setSweep (m.drive, 0.0f, 100.0f);
+            setSweep (m.tone, 100.0f, 0.0f);
+        });
+}
+
+TEST (DistortionModule, ShaperLanesEqualTheScalarTangentAndArctangentBitForBit)
+{
+    // Values on both sides of each branch point, large and infinite ones, and a dense run across the shaper's range.
+    std::vector<float> values{0.0f,        -0.0f,      1.0e-30f,
+                              0.41421356f, 2.4142135f, 0.78539816f,
+                              1.5707963f,  1.0e19f,    std::numeric_limits<float>::infinity()};
+    for (const float v : std::vector<float> (values))
+        values.insert (values.end(), {std::nextafter (v, 0.0f), std::nextafter (v, 10.0f), -v});
+    for (float v = -12.0f; v < 12.0f; v += 0.0037f)
+        values.push_back (v);
+    for (size_t i = 0; i + 4 <= values.size(); i += 2)
+    {
+        alignas (16) float atans[4];
+        _mm_store_ps (atans, fastAtan (_mm_loadu_ps (&values[i])));
+        for (size_t k = 0; k < 4; ++k)
+            ASSERT_EQ (atans[k], fastAtan (values[i + k])) << values[i + k];
+        alignas (16) double tans[2];
+        _mm_store_pd (tans, fastTan (_mm_set_pd (values[i + 1], values[i])));
+        for (size_t k = 0; k < 2; ++k)
+        {
+            const double scalar = fastTan (static_cast<double> (values[i + k])); // NaN for the infinities
+            ASSERT_TRUE (tans[k] == scalar || (std::isnan (tans[k]) && std::isnan (scalar))) << values[i + k];
+        }
+    }
 }
 
 namespace
