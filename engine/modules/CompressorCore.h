@@ -129,13 +129,7 @@ public:
     forcedinline double detect (float s) noexcept { return followLevel (std::abs (sideChain (s))); }
 
     /** The side-chain filters alone: the level the envelope follower sees for `s`. */
-    forcedinline float sideChain (float s) noexcept
-    {
-        // Two identical tone stages average to either one: one is run.
-        const auto toned = static_cast<float> (tone.process (s));
-        // The side-chain's bell sits at 0 dB, where it passes the signal unchanged: it is left out.
-        return shelf.process (highPass.process (toned));
-    }
+    forcedinline float sideChain (float s) noexcept { return sideChainOf (tone, highPass, shelf, s); }
 
     /** Moves the envelope toward `level` by one sample and returns the resulting gain. */
     forcedinline double followLevel (double level) noexcept { return gainFor (curve, followEnvelope (level)); }
@@ -143,9 +137,36 @@ public:
     /** Moves the envelope toward `level` by one sample and returns it. */
     forcedinline double followEnvelope (double level) noexcept
     {
-        envelope = level + (envelope - level) * timeCoefficientToward (level);
+        envelope = envelopeStep (envelope, level, attackCoefficient, releaseCoefficient);
         return envelope;
     }
+
+    /** sideChain() and followEnvelope() over `n` keying samples, frame k moving the envelope by attacks[k] or
+        releases[k]; writes each frame's envelope. The same operations frame by frame, with the filters' state held
+        in locals for the run instead of being stored and read back for each sample. */
+    forcedinline void followRun (int n, const float* keys, const double* attacks, const double* releases,
+                                 double* envelopes) noexcept
+    {
+        auto toneRun = tone;
+        auto highPassRun = highPass;
+        auto shelfRun = shelf;
+        double env = envelope;
+        for (int k = 0; k < n; ++k)
+        {
+            const double level = std::abs (sideChainOf (toneRun, highPassRun, shelfRun, keys[k]));
+            env = envelopeStep (env, level, attacks[k], releases[k]);
+            envelopes[k] = env;
+        }
+        tone = toneRun;
+        highPass = highPassRun;
+        shelf = shelfRun;
+        envelope = env;
+    }
+
+    /** The attack and release coefficients as last set. */
+    double attackTime() const noexcept { return attackCoefficient; }
+    /** See attackTime(). */
+    double releaseTime() const noexcept { return releaseCoefficient; }
 
     /** The gain `gainCurve` gives for an envelope of `envelopeValue`: a step that depends on no earlier sample. */
     forcedinline double gainFor (const GainCurve& gainCurve, double envelopeValue) const noexcept
@@ -169,14 +190,7 @@ public:
     /** The attack coefficient while the envelope lies below `level`, else the release coefficient. */
     forcedinline double timeCoefficientToward (double level) const noexcept
     {
-#if KELVANE_COMPRESSOR_SSE2
-        // Chosen by a mask: the envelope crosses the level at the signal's own rhythm, which a branch mispredicts.
-        const __m128d rising = _mm_cmplt_sd (_mm_set_sd (envelope), _mm_set_sd (level));
-        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (rising, _mm_set_sd (attackCoefficient)),
-                                         _mm_andnot_pd (rising, _mm_set_sd (releaseCoefficient))));
-#else
-        return envelope < level ? attackCoefficient : releaseCoefficient;
-#endif
+        return coefficientToward (envelope, level, attackCoefficient, releaseCoefficient);
     }
 
     /** The gain computer: gain in dB for an envelope level of `levelDb`. */
@@ -238,13 +252,31 @@ public:
     }
 
 private:
+    static forcedinline double coefficientToward (double envelopeValue, double level, double attack,
+                                                  double release) noexcept
+    {
+#if KELVANE_COMPRESSOR_SSE2
+        // Chosen by a mask: the envelope crosses the level at the signal's own rhythm, which a branch mispredicts.
+        const __m128d rising = _mm_cmplt_sd (_mm_set_sd (envelopeValue), _mm_set_sd (level));
+        return _mm_cvtsd_f64 (
+            _mm_or_pd (_mm_and_pd (rising, _mm_set_sd (attack)), _mm_andnot_pd (rising, _mm_set_sd (release))));
+#else
+        return envelopeValue < level ? attack : release;
+#endif
+    }
+
+    static forcedinline double envelopeStep (double envelopeValue, double level, double attack, double release) noexcept
+    {
+        return level + (envelopeValue - level) * coefficientToward (envelopeValue, level, attack, release);
+    }
+
     // Transposed direct form II in double; the side-chain rounds each output to float.
     struct Biquad
     {
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         double z1 = 0.0, z2 = 0.0;
 
-        float process (float x) noexcept
+        forcedinline float process (float x) noexcept
         {
             const double y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
@@ -261,28 +293,44 @@ private:
         double y[5] = {};
         double level = 0.0; // settles 0 -> 1 by 0.7 % a sample
 
-        double process (double in) noexcept
+        forcedinline double process (double in) noexcept
         {
             using namespace compressor_core_detail;
             // The oldest terms first and the newest output last: only one multiply-add waits for the previous
             // sample.
             double out = toneB[0] * in;
-            for (int k = 5; k > 1; --k)
-                out += toneB[k] * x[k - 1] - toneA[k] * y[k - 1];
+            out += toneB[5] * x[4] - toneA[5] * y[4];
+            out += toneB[4] * x[3] - toneA[4] * y[3];
+            out += toneB[3] * x[2] - toneA[3] * y[2];
+            out += toneB[2] * x[1] - toneA[2] * y[1];
             out += toneB[1] * x[0];
             out -= toneA[1] * y[0];
-            for (int k = 4; k > 0; --k)
-            {
-                x[k] = x[k - 1];
-                y[k] = y[k - 1];
-            }
+            // Written out rather than looped: a loop of moves becomes two library calls, and a copy held in
+            // locals over a run stays in registers.
+            x[4] = x[3];
+            x[3] = x[2];
+            x[2] = x[1];
+            x[1] = x[0];
             x[0] = in;
+            y[4] = y[3];
+            y[3] = y[2];
+            y[2] = y[1];
+            y[1] = y[0];
             y[0] = out;
             level = 0.993 * level + 0.007;
             // The recursion runs on its own; only what leaves it fades in, so the stage stays linear in its input.
             return level * out + 1.0e-15;
         }
     };
+
+    static forcedinline float sideChainOf (ToneStage& toneStage, Biquad& highPassStage, Biquad& shelfStage,
+                                           float s) noexcept
+    {
+        // Two identical tone stages average to either one: one is run.
+        const auto toned = static_cast<float> (toneStage.process (s));
+        // The side-chain's bell sits at 0 dB, where it passes the signal unchanged: it is left out.
+        return shelfStage.process (highPassStage.process (toned));
+    }
 
     double sampleRate = 48000.0;
     bool exactMath = false;

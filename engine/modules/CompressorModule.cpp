@@ -122,10 +122,10 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
     }
     if (frame.follow.isInactive() || sampleRate <= 0.0f)
         return;
-    // In runs of up to runLength frames, three passes: the frame's values, controls and the recursions (side-chain,
-    // envelope) frame by frame; then the level, gain computer and gain, where no frame waits for another; then the
-    // output stage. Frame by frame the chain from the input to the output is one long wait for the processor;
-    // split, the independent frames overlap.
+    // In runs of up to runLength frames, four passes: the frame's values and controls; the recursions (side-chain,
+    // envelope) frame by frame, their state in registers; then the level, gain computer and gain, where no frame
+    // waits for another; then the output stage. Frame by frame the chain from the input to the output is one long wait
+    // for the processor; split, the independent frames overlap.
     float* left = block.channels[0];
     float* right = block.numChannels > 1 ? block.channels[1] : nullptr;
     for (int runStart = 0; runStart < block.numSamples; runStart += runLength)
@@ -133,6 +133,8 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
         const int count = std::min (runLength, block.numSamples - runStart);
         PendingFrame pending[runLength];
         CompressorCore::GainCurve curves[runLength];
+        float keys[runLength];
+        double attacks[runLength], releases[runLength], envelopes[runLength];
         int pendingCount = 0;
         for (int i = runStart; i < runStart + count; ++i)
         {
@@ -153,15 +155,14 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
             frame.sweepPosition (sp, sl, rp, rl, pos, length);
             setControlsAt (f.t, pos, length);
             curves[pendingCount] = core.gainCurve();
-            pending[pendingCount++] = {i,
-                                       s0,
-                                       s1,
-                                       f.gOut,
-                                       juce::jlimit (0.0f, 100.0f, f.m) * 0.01f,
-                                       core.followEnvelope (std::abs (core.sideChain (s0)))};
+            keys[pendingCount] = s0;
+            attacks[pendingCount] = core.attackTime();
+            releases[pendingCount] = core.releaseTime();
+            pending[pendingCount++] = {i, s0, s1, f.gOut, juce::jlimit (0.0f, 100.0f, f.m) * 0.01f, 1.0};
         }
+        core.followRun (pendingCount, keys, attacks, releases, envelopes);
         for (int k = 0; k < pendingCount; ++k)
-            pending[k].gain = core.gainFor (curves[k], pending[k].gain);
+            pending[k].gain = core.gainFor (curves[k], envelopes[k]);
         for (int k = 0; k < pendingCount; ++k)
         {
             const auto& p = pending[k];

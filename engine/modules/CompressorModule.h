@@ -93,7 +93,7 @@ private:
         float s0, s1; // the input-gained samples
         float gOut;
         float mix;   // 0..1
-        double gain; // the envelope, then the gain it gives
+        double gain; // the gain the frame's envelope gives
     };
     static constexpr int runLength = 64;
 
