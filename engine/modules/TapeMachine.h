@@ -77,23 +77,23 @@ public:
             envelopes = _mm_set_pd (right.envelope, left.envelope);
         }
 
-        /** `count` frames through both cores, in place, frame i with drive[i] and compensation[i]. The cascades
+        /** `count` frames through both cores, in place, frame i with drives[i] and compensations[i]. The cascades
             run over all frames first, then the saturators and riders: each loop carries only its own short chain
             of states from frame to frame, so the processor overlaps consecutive frames. */
-        void process (float* l, float* r, const float* drive, const float* compensation, int count) noexcept
+        void process (float* l, float* r, const float* drives, const float* compensations, int count) noexcept
         {
             for (int i = 0; i < count; ++i)
             {
                 const __m128d y = filter (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r[i], l[i])), s1, s2);
                 alignas (16) float out[4];
-                _mm_store_ps (out, _mm_mul_ps (_mm_cvtpd_ps (y), _mm_set1_ps (drive[i])));
+                _mm_store_ps (out, _mm_mul_ps (_mm_cvtpd_ps (y), _mm_set1_ps (drives[i])));
                 l[i] = out[0];
                 r[i] = out[1];
             }
             for (int i = 0; i < count; ++i)
             {
                 const __m128d y = saturateAndRide (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r[i], l[i])),
-                                                   _mm_set1_pd (static_cast<double> (compensation[i])));
+                                                   _mm_set1_pd (static_cast<double> (compensations[i])));
                 alignas (16) float out[4];
                 _mm_store_ps (out, _mm_cvtpd_ps (y));
                 l[i] = out[0];
@@ -117,10 +117,10 @@ public:
 
     private:
         // The saturator and rider of both channels on their driven, filtered samples `z`.
-        __m128d saturateAndRide (__m128d z, __m128d compensation) noexcept
+        __m128d saturateAndRide (__m128d z, __m128d compensations) noexcept
         {
             const __m128d m = _mm_mul_pd (fastAsinhLanes (z), _mm_set1_pd (1.597717524));
-            const __m128d level = _mm_mul_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), m), compensation);
+            const __m128d level = _mm_mul_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), m), compensations);
             // Below the threshold level the target is 1e-25 and the logarithm's value is not used.
             const __m128d levelDb = _mm_mul_pd (_mm_set1_pd (20.0 * 0.4342944819032518), fastLnLanes (level));
             const __m128d over = _mm_mul_pd (_mm_set1_pd (ratio - 1.0), _mm_sub_pd (levelDb, _mm_set1_pd (threshold)));
@@ -132,7 +132,7 @@ public:
             envelopes = _mm_add_pd (target, _mm_mul_pd (_mm_sub_pd (envelopes, target), coefficient));
             const __m128d gain = fastDecibelsToGainLanes (_mm_sub_pd (envelopes, _mm_set1_pd (1.0e-25)));
             const __m128d scale = _mm_set1_pd (0.812830627 * 0.676083088 * 1.083927155);
-            return _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (scale, compensation), m), gain);
+            return _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (scale, compensations), m), gain);
         }
 
         TapeMachine& left;
