@@ -2,10 +2,10 @@
 
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
-#include "InterpolatedDelayLine.h"
+#include "StereoDelayLine.h"
 #include "FrameSharedGains.h"
 #include "StereoFrameRun.h"
-#include "TrackedSinCos.h"
+#include "PhaseSine.h"
 
 #include <array>
 

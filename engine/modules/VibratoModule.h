@@ -3,7 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
-#include "TrackedSinCos.h"
+#include "PhaseSine.h"
 
 /** Pitch vibrato: a delay of up to 50 ms swept by a sine, read with linear interpolation from a circular buffer of
     one second plus one block per channel. The output gain acts on the wet signal only. */

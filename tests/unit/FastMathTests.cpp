@@ -4,6 +4,7 @@
 #include "GainRule.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FastMath.h"
-#include "FxModuleFrame.h"
 
 #include <cmath>
 
