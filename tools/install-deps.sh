@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libsimde-dev
     clang libclang-rt-14-dev llvm-14
     xvfb xauth fonts-dejavu-core libxtst-dev
     fonts-league-spartan python3-pil

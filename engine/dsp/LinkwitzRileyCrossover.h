@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FastTan.h"
+#include "FastTrig.h"
 
 #include <juce_core/juce_core.h>
 

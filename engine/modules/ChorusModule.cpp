@@ -167,7 +167,7 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         const int next = k + 1 < count ? k + 1 : k;
         const __m128 x = _mm_load_ps (inputs + 2 * k);
         const __m128 wet =
-            _mm_div_ps (fastTanh (_mm_mul_ps (_mm_set1_ps (1.3f), _mm_load_ps (smooth + 2 * k))), _mm_set1_ps (1.15f));
+            _mm_div_ps (fastTanh (FloatLanes (_mm_mul_ps (_mm_set1_ps (1.3f), _mm_load_ps (smooth + 2 * k)))).v, _mm_set1_ps (1.15f));
         const __m128 m =
             _mm_setr_ps (run.mix[k] / 100.0f, run.mix[k] / 100.0f, run.mix[next] / 100.0f, run.mix[next] / 100.0f);
         const __m128 g = _mm_setr_ps (run.gOut[k], run.gOut[k], run.gOut[next], run.gOut[next]);

@@ -49,7 +49,7 @@ inline double gainOfDecibels (double dB) noexcept
 #else
     const auto whole = static_cast<int> (std::lrint (octaves));
 #endif
-    return fast_math_detail::exp2Split (whole, static_cast<float> (octaves - whole));
+    return exp2Split (whole, static_cast<float> (octaves - whole));
 }
 } // namespace compressor_core_detail
 

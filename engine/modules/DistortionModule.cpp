@@ -129,11 +129,11 @@ forcedinline void shapePair (float left, float right, float& shapedLeft, float& 
     const __m128 driven = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 a2 = _mm_mul_ps (driven, driven);
     const __m128 a3 = _mm_mul_ps (a2, driven);
-    const __m128 tanhs = fastTanh (_mm_movelh_ps (a3, a2)); // tanh a3 left, right; tanh a2 left, right
+    const __m128 tanhs = fastTanh (FloatLanes (_mm_movelh_ps (a3, a2))).v; // tanh a3 left, right; tanh a2 left, right
     const __m128 tanArgument = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.1f), tanhs),
                                            _mm_mul_ps (_mm_set1_ps (0.5f), _mm_movehl_ps (tanhs, tanhs)));
-    const __m128 tangent = _mm_cvtpd_ps (fastTan (_mm_cvtps_pd (tanArgument)));
-    const __m128 atans = fastAtan (_mm_movelh_ps (driven, _mm_mul_ps (a3, a3))); // atan driven; atan a3^2
+    const __m128 tangent = _mm_cvtpd_ps (fastTan (DoubleLanes (_mm_cvtps_pd (tanArgument))).v);
+    const __m128 atans = fastAtan (FloatLanes (_mm_movelh_ps (driven, _mm_mul_ps (a3, a3)))).v; // atan driven; atan a3^2
     const __m128 shaped =
         _mm_sub_ps (_mm_add_ps (tangent, atans), _mm_mul_ps (_mm_set1_ps (0.01f), _mm_movehl_ps (atans, atans)));
     storePair (shaped, shapedLeft, shapedRight);

@@ -1,6 +1,6 @@
 #include "PhaserModule.h"
 
-#include "FastTan.h"
+#include "FastTrig.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BiquadSection.h"
-#include "FastTan.h"
+#include "FastTrig.h"
 #include "FastTanh.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -52,39 +52,6 @@ forcedinline Lanes runSection (const BiquadSection& c, State& s, Lanes x) noexce
     return y;
 }
 
-/** fastTanh of each lane holding a positive value (or +infinity), to the bit: its series below 0.125, 1 from 9 on,
-    and 1 - 2 / (2^(2.885 m) + 1) with fastExp2's rounding, split and series between. */
-inline __m128 fastTanhOfPositive (__m128 m) noexcept
-{
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 m2 = _mm_mul_ps (m, m);
-    __m128 series = _mm_add_ps (_mm_set1_ps (-17.0f / 315.0f), _mm_mul_ps (m2, _mm_set1_ps (62.0f / 2835.0f)));
-    series = _mm_add_ps (_mm_set1_ps (2.0f / 15.0f), _mm_mul_ps (m2, series));
-    series = _mm_add_ps (_mm_set1_ps (-1.0f / 3.0f), _mm_mul_ps (m2, series));
-    series = _mm_mul_ps (m, _mm_add_ps (one, _mm_mul_ps (m2, series)));
-
-    // 2^x as fastExp2 forms it: x rounded to the nearest whole n (ties to even, as its double rounding does; x - n
-    // is exact in float here), the series of 2^f and n into the exponent bits.
-    const __m128 x = _mm_min_ps (_mm_mul_ps (m, _mm_set1_ps (2.8853900817779268f)), _mm_set1_ps (127.0f));
-    const __m128i n = _mm_cvtps_epi32 (x);
-    const __m128 z = _mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (n)), _mm_set1_ps (0.693147180559945f));
-    const __m128 z2 = _mm_mul_ps (z, z);
-    const __m128 z4 = _mm_mul_ps (z2, z2);
-    const __m128 a = _mm_add_ps (one, z);
-    const __m128 b = _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 6.0f)));
-    const __m128 c = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 120.0f)));
-    const __m128 d = _mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 5040.0f)));
-    const __m128 p =
-        _mm_add_ps (_mm_add_ps (a, _mm_mul_ps (z2, b)), _mm_mul_ps (z4, _mm_add_ps (c, _mm_mul_ps (z2, d))));
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    const __m128 e = _mm_mul_ps (p, scale);
-    const __m128 far = _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, one)));
-
-    const __m128 small = _mm_cmplt_ps (m, _mm_set1_ps (0.125f));
-    const __m128 saturated = _mm_cmpnlt_ps (m, _mm_set1_ps (9.0f));
-    const __m128 middle = _mm_or_ps (_mm_and_ps (small, series), _mm_andnot_ps (small, far));
-    return _mm_or_ps (_mm_and_ps (saturated, one), _mm_andnot_ps (saturated, middle));
-}
 } // namespace sloped_filter_detail
 
 /**
@@ -154,8 +121,8 @@ public:
         const __m128 above = _mm_cmpgt_ps (a, _mm_set1_ps (knee));
         if (_mm_movemask_ps (above) == 0)
             return y;
-        const __m128 bend = sloped_filter_detail::fastTanhOfPositive (
-            _mm_div_ps (_mm_sub_ps (a, _mm_set1_ps (knee)), _mm_set1_ps (room)));
+        const __m128 bend =
+            fastTanh (FloatLanes (_mm_div_ps (_mm_sub_ps (a, _mm_set1_ps (knee)), _mm_set1_ps (room)))).v;
         const __m128 bent = _mm_add_ps (_mm_set1_ps (knee), _mm_mul_ps (_mm_set1_ps (room), bend));
         const __m128 signedBent = _mm_or_ps (bent, _mm_and_ps (signBit, y));
         return _mm_or_ps (_mm_and_ps (above, signedBent), _mm_andnot_ps (above, y));

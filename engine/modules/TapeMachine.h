@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FastMath.h"
-#include "FastMathLanes.h"
 
 #include <emmintrin.h>
 
@@ -119,10 +118,10 @@ public:
         // The saturator and rider of both channels on their driven, filtered samples `z`.
         __m128d saturateAndRide (__m128d z, __m128d compensations) noexcept
         {
-            const __m128d m = _mm_mul_pd (fastAsinhLanes (z), _mm_set1_pd (1.597717524));
+            const __m128d m = _mm_mul_pd (fastAsinh (DoubleLanes (z)).v, _mm_set1_pd (1.597717524));
             const __m128d level = _mm_mul_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), m), compensations);
             // Below the threshold level the target is 1e-25 and the logarithm's value is not used.
-            const __m128d levelDb = _mm_mul_pd (_mm_set1_pd (20.0 * 0.4342944819032518), fastLnLanes (level));
+            const __m128d levelDb = _mm_mul_pd (_mm_set1_pd (20.0 * 0.4342944819032518), fastLn (DoubleLanes (level)).v);
             const __m128d over = _mm_mul_pd (_mm_set1_pd (ratio - 1.0), _mm_sub_pd (levelDb, _mm_set1_pd (threshold)));
             const __m128d target = _mm_add_pd (_mm_set1_pd (1.0e-25),
                                                _mm_and_pd (_mm_cmpgt_pd (level, _mm_set1_pd (thresholdLevel)), over));
@@ -130,7 +129,7 @@ public:
             const __m128d coefficient =
                 _mm_or_pd (_mm_and_pd (rising, _mm_set1_pd (release)), _mm_andnot_pd (rising, _mm_set1_pd (attack)));
             envelopes = _mm_add_pd (target, _mm_mul_pd (_mm_sub_pd (envelopes, target), coefficient));
-            const __m128d gain = fastDecibelsToGainLanes (_mm_sub_pd (envelopes, _mm_set1_pd (1.0e-25)));
+            const __m128d gain = fineDecibelsToGain (DoubleLanes (_mm_sub_pd (envelopes, _mm_set1_pd (1.0e-25)))).v;
             const __m128d scale = _mm_set1_pd (0.812830627 * 0.676083088 * 1.083927155);
             return _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (scale, compensations), m), gain);
         }

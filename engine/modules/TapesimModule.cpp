@@ -1,5 +1,7 @@
 #include "TapesimModule.h"
 
+#include "FastTrig.h"
+
 namespace
 {
 // (0.3 sin 3θ + sin θ + 0.1 sin 7θ) / 1.4, with sin nθ = 2 cos θ sin (n-1)θ - sin (n-2)θ.

@@ -48,7 +48,7 @@ void VinylModule::reset() noexcept
 
 namespace
 {
-__m128 lanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
+__m128 pairLanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
 float laneOf (__m128 v, int lane) noexcept
 {
     alignas (16) float values[4];
@@ -67,17 +67,17 @@ __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
 
 VinylModule::NoiseLanes VinylModule::loadNoise() const noexcept
 {
-    return {lanes (rumble[0].phase, rumble[1].phase),
-            lanes (rumble[0].level, rumble[1].level),
-            lanes (rumble[0].carried, rumble[1].carried),
-            lanes (rumble[0].rate, rumble[1].rate),
-            lanes (lastRumble[0], lastRumble[1]),
-            lanes (crackleEnvelope[0], crackleEnvelope[1]),
-            lanes (clickEnvelope[0], clickEnvelope[1]),
-            lanes (hiss[0].z1, hiss[1].z1),
-            lanes (hiss[0].z2, hiss[1].z2),
-            lanes (dcInput[0], dcInput[1]),
-            lanes (dcOutput[0], dcOutput[1])};
+    return {pairLanes (rumble[0].phase, rumble[1].phase),
+            pairLanes (rumble[0].level, rumble[1].level),
+            pairLanes (rumble[0].carried, rumble[1].carried),
+            pairLanes (rumble[0].rate, rumble[1].rate),
+            pairLanes (lastRumble[0], lastRumble[1]),
+            pairLanes (crackleEnvelope[0], crackleEnvelope[1]),
+            pairLanes (clickEnvelope[0], clickEnvelope[1]),
+            pairLanes (hiss[0].z1, hiss[1].z1),
+            pairLanes (hiss[0].z2, hiss[1].z2),
+            pairLanes (dcInput[0], dcInput[1]),
+            pairLanes (dcOutput[0], dcOutput[1])};
 }
 
 void VinylModule::storeNoise (const NoiseLanes& n) noexcept
@@ -151,7 +151,7 @@ __m128 VinylModule::advanceNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
     {
         // A step, once in thousands of samples: both sides through the generator's own code.
         storeNoise (n);
-        rumbleOut = lanes (rumble[0].next (laneOf (draw.g, 0)), rumble[1].next (laneOf (draw.g, 1)));
+        rumbleOut = pairLanes (rumble[0].next (laneOf (draw.g, 0)), rumble[1].next (laneOf (draw.g, 1)));
         n = loadNoise();
     }
 

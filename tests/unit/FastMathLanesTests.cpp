@@ -1,4 +1,4 @@
-#include "FastMathLanes.h"
+#include "FastMath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ namespace
 // Both lanes of `f` at (a, b), each lane set to a different value so that a mix-up between them shows.
 template <typename Function> std::pair<double, double> onLanes (Function f, double a, double b)
 {
-    alignas (16) double out[2];
-    _mm_store_pd (out, f (_mm_set_pd (b, a)));
+    double out[2];
+    f (DoubleLanes::of (a, b)).store (out);
     return {out[0], out[1]};
 }
 } // namespace
@@ -23,7 +23,7 @@ TEST (FastMathLanes, LogarithmAsinhAndDecibelsFollowTheLibraryInBothLanes)
     for (const double a : logArguments)
         for (const double b : {0.5, 7.0})
         {
-            const auto [la, lb] = onLanes (fastLnLanes, a, b);
+            const auto [la, lb] = onLanes (fastLn<DoubleLanes>, a, b);
             EXPECT_NEAR (la, std::log (a), 1.0e-12 * std::max (1.0, std::abs (std::log (a)))) << a;
             EXPECT_NEAR (lb, std::log (b), 1.0e-12 * std::max (1.0, std::abs (std::log (b)))) << b;
         }
@@ -31,7 +31,7 @@ TEST (FastMathLanes, LogarithmAsinhAndDecibelsFollowTheLibraryInBothLanes)
     const double maxFloat = std::numeric_limits<float>::max();
     for (const double z : {0.0, 1.0e-9, -3.0e-4, 0.5, -0.9, 2.57, -40.0, 1.0e8, -maxFloat})
     {
-        const auto [sa, sb] = onLanes (fastAsinhLanes, z, -z * 0.5);
+        const auto [sa, sb] = onLanes (fastAsinh<DoubleLanes>, z, -z * 0.5);
         EXPECT_NEAR (sa, std::asinh (z), 1.0e-12 * std::max (1.0, std::abs (std::asinh (z)))) << z;
         EXPECT_NEAR (sb, std::asinh (-z * 0.5), 1.0e-12 * std::max (1.0, std::abs (std::asinh (z)))) << z;
     }
@@ -39,11 +39,11 @@ TEST (FastMathLanes, LogarithmAsinhAndDecibelsFollowTheLibraryInBothLanes)
     // The decibel rule: 10^(dB / 20) above -100 dB, silence at and below it and for NaN.
     for (const double dB : {-99.99, -60.3, -23.7, -3.0, 0.0, 0.4, 6.02, 24.0, 120.0})
     {
-        const auto [ga, gb] = onLanes (fastDecibelsToGainLanes, dB, -100.0);
+        const auto [ga, gb] = onLanes (fineDecibelsToGain<DoubleLanes>, dB, -100.0);
         EXPECT_NEAR (ga / std::pow (10.0, dB / 20.0), 1.0, 1.0e-8) << dB;
         EXPECT_EQ (gb, 0.0);
     }
-    const auto [below, notANumber] = onLanes (fastDecibelsToGainLanes, -250.0, std::nan (""));
+    const auto [below, notANumber] = onLanes (fineDecibelsToGain<DoubleLanes>, -250.0, std::nan (""));
     EXPECT_EQ (below, 0.0);
     EXPECT_EQ (notANumber, 0.0);
 }

@@ -1,4 +1,4 @@
-#include "FastTan.h"
+#include "FastTrig.h"
 
 #include <gtest/gtest.h>
 

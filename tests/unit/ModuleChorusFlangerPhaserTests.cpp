@@ -705,7 +705,7 @@ TEST (FastTanh, FourLanesGiveTheScalarValuesBitForBit)
     for (size_t i = 0; i < xs.size(); i += 4)
     {
         float lanes[4];
-        _mm_storeu_ps (lanes, fastTanh (_mm_loadu_ps (&xs[i])));
+        fastTanh (FloatLanes::load (&xs[i])).store (lanes);
         for (size_t k = 0; k < 4; ++k)
         {
             const float expected = fastTanh (xs[i + k]);

@@ -492,12 +492,12 @@ TEST (DistortionModule, ShaperLanesEqualTheScalarTangentAndArctangentBitForBit)
         values.push_back (v);
     for (size_t i = 0; i + 4 <= values.size(); i += 2)
     {
-        alignas (16) float atans[4];
-        _mm_store_ps (atans, fastAtan (_mm_loadu_ps (&values[i])));
+        float atans[4];
+        fastAtan (FloatLanes::load (&values[i])).store (atans);
         for (size_t k = 0; k < 4; ++k)
             ASSERT_EQ (atans[k], fastAtan (values[i + k])) << values[i + k];
-        alignas (16) double tans[2];
-        _mm_store_pd (tans, fastTan (_mm_set_pd (values[i + 1], values[i])));
+        double tans[2];
+        fastTan (DoubleLanes::of (values[i], values[i + 1])).store (tans);
         for (size_t k = 0; k < 2; ++k)
         {
             const double scalar = fastTan (static_cast<double> (values[i + k])); // NaN for the infinities
