@@ -28,8 +28,8 @@ template <typename T> inline T fastTan (T x) noexcept
 }
 
 /** tan (x) for 0 <= x < pi / 2 (a bilinear design's pi f / rate), the double fastTan rounded to float: within a
-    relative 6e-8 of std::tan in float (the rounding itself), at a fraction of its cost, for coefficients
-    redesigned every sample. */
+    relative 6e-8 of the exact tangent up to 0.49 pi (half a float step, the rounding itself), at a fraction of
+    std::tan's cost, for coefficients redesigned every sample. */
 inline float fastTan (float x) noexcept { return static_cast<float> (fastTan (static_cast<double> (x))); }
 
 /** atan of float x (one or four lanes), NaN aside (infinities give +-pi/2), within 2e-7 of the exact value: the
@@ -54,10 +54,10 @@ template <typename T> inline T fastAtan (T x) noexcept
     return lanes::copySign (offset + p, x);
 }
 
-/** sin and cos of 2 pi `turns` for turns in 0 .. 2^20: the nearest quarter turn is taken off exactly and the rest
-    (at most an eighth of a turn) goes through the Taylor series. Within 4e-15 of the library functions for turns
-    in 0..1; beyond, the rounding of `turns` itself (2 pi times half its last bit) adds to that, about 7e-10 near
-    2^20. */
+/** sin and cos of 2 pi `turns` for turns in 0 .. 2^20, within 4e-15 of the exact values: the nearest quarter turn is
+    taken off exactly and the rest (at most an eighth of a turn) goes through the Taylor series, so the error does
+    not grow with the number of turns (std::sin (2 pi turns) does: the product's rounding costs it up to about 7e-10
+    near 2^20). */
 inline void sinCosOfTurns (double turns, double& sine, double& cosine) noexcept
 {
     const auto nearestQuarter = static_cast<long long> (turns * 4.0 + 0.5); // truncation floors a positive value

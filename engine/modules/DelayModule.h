@@ -54,7 +54,8 @@ private:
         return samples >= shortestDelay ? std::min (samples, longestDelay) : shortestDelay;
     }
 
-    // processSample's work, inlined into processBlock's loop.
+    // processSample's work, forced inline into processBlock's loop; JUCE's DelayLine::pushSample and popSample
+    // inside it stay calls.
     float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
                     float bpm) noexcept;
     // Moves the smoothed delay one sample on towards the snapped target of `ms` at `bpm`.

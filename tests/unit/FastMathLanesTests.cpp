@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -46,4 +49,54 @@ TEST (FastMathLanes, LogarithmAsinhAndDecibelsFollowTheLibraryInBothLanes)
     const auto [below, notANumber] = onLanes (fineDecibelsToGain<DoubleLanes>, -250.0, std::nan (""));
     EXPECT_EQ (below, 0.0);
     EXPECT_EQ (notANumber, 0.0);
+}
+
+TEST (FastMathLanes, EveryLaneGivesTheOneValueFormsBits)
+{
+    const auto bitsOf = [] (auto v)
+    {
+        std::uint64_t b = 0;
+        std::memcpy (&b, &v, sizeof (v));
+        return b;
+    };
+    std::vector<double> values{0.0,
+                               -0.0,
+                               1.0e-300,
+                               0.5,
+                               1.0,
+                               1.4142135623730951,
+                               1.4142135623730954,
+                               2.0,
+                               1.0e30,
+                               std::numeric_limits<double>::infinity(),
+                               std::nan ("")};
+    for (double v = -130.0; v < 130.0; v += 0.377)
+        values.push_back (v);
+    for (size_t i = 0; i + 1 < values.size(); ++i)
+    {
+        const double a = values[i], b = values[i + 1];
+        const auto lanesOf = [a, b] (auto f)
+        {
+            double out[2];
+            f (DoubleLanes::of (a, b)).store (out);
+            return std::pair<double, double> (out[0], out[1]);
+        };
+        const auto expectLanes = [&] (const char* what, std::pair<double, double> lanes, double oneA, double oneB)
+        {
+            EXPECT_EQ (bitsOf (lanes.first), bitsOf (oneA)) << what << " of " << a;
+            EXPECT_EQ (bitsOf (lanes.second), bitsOf (oneB)) << what << " of " << b;
+        };
+        expectLanes ("fineDecibelsToGain", lanesOf (fineDecibelsToGain<DoubleLanes>), fineDecibelsToGain (a),
+                     fineDecibelsToGain (b));
+        if (a >= 1.0e-300 && b >= 1.0e-300 && std::isfinite (a) && std::isfinite (b))
+            expectLanes ("fastLn", lanesOf (fastLn<DoubleLanes>), fastLn (a), fastLn (b));
+        if (std::isfinite (a) && std::isfinite (b))
+            expectLanes ("fastAsinh", lanesOf (fastAsinh<DoubleLanes>), fastAsinh (a), fastAsinh (b));
+
+        const float x[4] = {(float)a, (float)b, (float)(a * 0.25), (float)-b};
+        float out[4];
+        fastExp2 (FloatLanes::load (x)).store (out);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (bitsOf (out[k]), bitsOf (fastExp2 (x[k]))) << "fastExp2 of " << x[k];
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 // The approximations used per sample must stay within -100 dB (1e-5) of the exact formula on a full-scale
 // signal, including the +24 dB the module gains allow.
@@ -113,11 +114,20 @@ TEST (FastMath, LogarithmAsinhAndSineOfTurnsFollowTheLibrary)
     for (const double z : {0.0, 1.0e-9, -3.0e-4, 0.5, -0.9, 2.57, -40.0, 1.0e8, -1.0e120})
         EXPECT_NEAR (fastAsinh (z), std::asinh (z), 1.0e-12 * std::max (1.0, std::abs (std::asinh (z)))) << z;
     EXPECT_TRUE (std::isnan (fastAsinh (std::nan (""))));
+    // Over the whole range of turns, against sin and cos of the exact angle: the whole turns come off exactly in long
+    // double, where 2 pi times the rest keeps more bits than a double holds.
+    std::vector<double> turnsList;
     for (double turns = 0.0; turns < 1.5; turns += 0.0123)
+        turnsList.push_back (turns);
+    for (double turns = 1.5; turns <= 1048576.0; turns = turns * 1.37 + 0.0137)
+        turnsList.push_back (turns);
+    turnsList.push_back (1048576.0 - 0.3);
+    for (const double turns : turnsList)
     {
         double s, c;
         sinCosOfTurns (turns, s, c);
-        EXPECT_NEAR (s, std::sin (6.283185307179586 * turns), 4.0e-15) << turns;
-        EXPECT_NEAR (c, std::cos (6.283185307179586 * turns), 4.0e-15) << turns;
+        const long double angle = 6.283185307179586476925286766559L * ((long double)turns - std::floor (turns));
+        EXPECT_NEAR (s, (double)std::sin (angle), 4.0e-15) << turns;
+        EXPECT_NEAR (c, (double)std::cos (angle), 4.0e-15) << turns;
     }
 }
