@@ -1,6 +1,5 @@
 #include "PopupRangeSlider.h"
 
-#include "ParameterGesture.h"
 #include "PopupControls.h"
 
 #include <cmath>
@@ -8,11 +7,6 @@
 namespace
 {
 bool altHeld (const juce::MouseEvent& e) { return e.mods.isAltDown(); }
-
-void setReal (juce::RangedAudioParameter& parameter, double value)
-{
-    setValueAsGesture (parameter, parameter.convertTo0to1 ((float)value));
-}
 } // namespace
 
 PopupRangeSlider::PopupRangeSlider() : juce::Slider ("Range")
@@ -65,6 +59,8 @@ void PopupRangeSlider::mouseDown (const juce::MouseEvent& e)
     if (!altDragArmed)
         followPointer (valueAt (e));
     repaint();
+    if (onDragStart)
+        onDragStart();
 }
 
 void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
@@ -96,9 +92,10 @@ void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
             repaint();
         }
         altDragArmed = false;
-        if (onValueChange)
-            onValueChange();
     }
+    // The double-click that follows this release at once resets both values and ends the edit itself.
+    if (e.getNumberOfClicks() >= 2 && onDoubleClick)
+        return;
     if (onDragEnd)
         onDragEnd();
 }
@@ -145,7 +142,7 @@ RangeSliderParameterAttachment::RangeSliderParameterAttachment (juce::AudioProce
     apvts.addParameterListener (valueParamId, this);
     apvts.addParameterListener (rangeParamId, this);
     updateSliderFromParameters();
-    slider.onValueChange = [this] { pushStartValue(); };
+    slider.onDragStart = [this] { beginGestures(); };
     slider.onDragEnd = [this] { pushBothValues(); };
     slider.onDoubleClick = [this] { resetToDefaults(); };
 }
@@ -157,9 +154,11 @@ RangeSliderParameterAttachment::~RangeSliderParameterAttachment()
     apvts.removeParameterListener (valueParamId, this);
     apvts.removeParameterListener (rangeParamId, this);
     // The slider may outlive this attachment for a moment; its callbacks must not reach a dead one.
-    slider.onValueChange = nullptr;
+    slider.onDragStart = nullptr;
     slider.onDragEnd = nullptr;
     slider.onDoubleClick = nullptr;
+    // Closed in the middle of a press: the host must not be left holding the parameters.
+    endGestures();
 }
 
 void RangeSliderParameterAttachment::parameterChanged (const juce::String& id, float)
@@ -185,30 +184,47 @@ void RangeSliderParameterAttachment::updateSliderFromParameters()
                       rangeParameter->convertFrom0to1 (rangeParameter->getValue()));
 }
 
-void RangeSliderParameterAttachment::pushStartValue()
+void RangeSliderParameterAttachment::beginGestures()
 {
-    if (valueParameter == nullptr || updating)
+    if (gestureOpen)
         return;
-    const juce::ScopedValueSetter<bool> guard (updating, true);
-    setReal (*valueParameter, slider.getStartValue());
+    gestureOpen = true;
+    valueParameter->beginChangeGesture();
+    rangeParameter->beginChangeGesture();
+}
+
+void RangeSliderParameterAttachment::endGestures()
+{
+    if (!gestureOpen)
+        return;
+    gestureOpen = false;
+    valueParameter->endChangeGesture();
+    rangeParameter->endChangeGesture();
 }
 
 void RangeSliderParameterAttachment::pushBothValues()
 {
-    if (!isConnected() || updating)
-        return;
-    const juce::ScopedValueSetter<bool> guard (updating, true);
-    setReal (*valueParameter, slider.getStartValue());
-    setReal (*rangeParameter, slider.getRangeEnd());
+    writeAndEndGestures (valueParameter->convertTo0to1 ((float)slider.getStartValue()),
+                         rangeParameter->convertTo0to1 ((float)slider.getRangeEnd()));
 }
 
 void RangeSliderParameterAttachment::resetToDefaults()
 {
-    if (!isConnected())
-        return;
-    setValueAsGesture (*valueParameter, valueParameter->getDefaultValue());
-    setValueAsGesture (*rangeParameter, rangeParameter->getDefaultValue());
+    writeAndEndGestures (valueParameter->getDefaultValue(), rangeParameter->getDefaultValue());
     // On the message thread already: show the defaults now rather than on the next tick.
     updatePending.store (false);
     updateSliderFromParameters();
+}
+
+void RangeSliderParameterAttachment::writeAndEndGestures (float startNormalised, float endNormalised)
+{
+    // Normally opened by the press; a write without one still reaches the host inside a gesture.
+    beginGestures();
+    if (!updating)
+    {
+        const juce::ScopedValueSetter<bool> guard (updating, true);
+        valueParameter->setValueNotifyingHost (startNormalised);
+        rangeParameter->setValueNotifyingHost (endNormalised);
+    }
+    endGestures();
 }

@@ -7,7 +7,8 @@
 
 /** A horizontal slider for a start/end pair: the visible thumb is the start; while a range is shown a second thumb
     marks the end, joined by a green bar (end above start) or a red one (end below). A plain drag puts start and end
-    on the pointer; an Alt-drag moves only the end. Values are written on release, by the attachment's callbacks.
+    on the pointer; an Alt-drag moves only the end. The press calls onDragStart and the release onDragEnd, except
+    the release of a double-click, whose onDoubleClick follows at once; the attachment writes the values then.
     The slider's minimum thumb holds the start; its maximum thumb is hidden and kept at or above both values. */
 class PopupRangeSlider : public juce::Slider
 {
@@ -46,6 +47,10 @@ private:
 /** Connects a PopupRangeSlider to a parameter and its `Range` twin in both directions. When either parameter is
     missing the slider gets no callbacks and nothing is written.
 
+    A press is one change gesture on each parameter, open from the press to the release (or to the reset of a
+    double-click), and both values are written just before it ends: a host recording touch automation sees the
+    whole edit rather than gestures too short to catch.
+
     Parameter changes may arrive on any thread, the audio thread included, so the listener only raises a flag; the
     owner calls applyPendingUpdate() from its timer on the message thread, and a destroyed attachment leaves
     nothing queued behind it. */
@@ -67,9 +72,13 @@ public:
 
 private:
     void parameterChanged (const juce::String& id, float) override;
-    void pushStartValue();
+    /** Opens both parameters' change gestures, unless they are open; the press calls it. */
+    void beginGestures();
+    void endGestures();
     void pushBothValues();
     void resetToDefaults();
+    /** Writes both values (normalised) inside the open gestures, or inside gestures of their own, and ends them. */
+    void writeAndEndGestures (float startNormalised, float endNormalised);
 
     juce::AudioProcessorValueTreeState& apvts;
     const juce::String valueParamId;
@@ -78,5 +87,6 @@ private:
     juce::RangedAudioParameter* const valueParameter;
     juce::RangedAudioParameter* const rangeParameter;
     bool updating = false;
+    bool gestureOpen = false;
     std::atomic<bool> updatePending{false};
 };

@@ -5,7 +5,8 @@
 #include <map>
 
 /** Listens to every parameter of a processor as a host recording automation does: notes which parameters changed,
-    which changed while no change gesture of theirs was open, and which gestures were left open. */
+    which changed while no change gesture of theirs was open, which gestures were left open, and each parameter's
+    gestures and changes in order. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -35,11 +36,21 @@ public:
         return result.joinIntoString (" ");
     }
 
+    /** What the host saw of one parameter, in order: "begin", "set" and "end", space-separated. */
+    juce::String trace (const juce::String& id) const
+    {
+        for (const auto& [index, seen] : events)
+            if (idOf (index) == id)
+                return seen.joinIntoString (" ");
+        return {};
+    }
+
     void clear()
     {
         changes.clear();
         unguarded.clear();
         openGestures.clear();
+        events.clear();
     }
 
 private:
@@ -48,9 +59,14 @@ private:
         ++changes[index];
         if (openGestures[index] <= 0)
             ++unguarded[index];
+        events[index].add ("set");
     }
 
-    void parameterGestureChanged (int index, bool starting) override { openGestures[index] += starting ? 1 : -1; }
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        openGestures[index] += starting ? 1 : -1;
+        events[index].add (starting ? "begin" : "end");
+    }
 
     juce::String idOf (int index) const
     {
@@ -70,4 +86,5 @@ private:
 
     juce::AudioProcessor& processor;
     std::map<int, int> changes, unguarded, openGestures;
+    std::map<int, juce::StringArray> events;
 };

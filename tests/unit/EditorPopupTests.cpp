@@ -348,7 +348,7 @@ TEST_F (PopupFixture, ASliderWithoutItsParametersWritesNothing)
     slider.setBounds (0, 0, 180, 30);
     RangeSliderParameterAttachment attachment (processor.apvts, "gateAttack", "noSuchRange", slider);
     EXPECT_FALSE (attachment.isConnected());
-    EXPECT_FALSE (slider.onValueChange || slider.onDragEnd || slider.onDoubleClick);
+    EXPECT_FALSE (slider.onDragStart || slider.onDragEnd || slider.onDoubleClick);
     drag (slider, 10.0f, 170.0f, false);
     EXPECT_FLOAT_EQ (get ("gateAttack"), 1.0f);
 }
@@ -472,29 +472,69 @@ TEST_F (PopupFixture, ScreenshotOfAnOpenPopup)
 }
 } // namespace
 
-TEST_F (PopupFixture, EveryWriteOfARangeSliderIsAHostGesture)
+// A host recording touch automation keeps what is written inside a gesture that lasts while the user holds the
+// control: one gesture per parameter from the press to the release, and nothing written before the release.
+TEST_F (PopupFixture, EachPressOfARangeSliderIsOneHostGestureWrittenOnRelease)
 {
     openModule (0);
     auto& attack = row<PopupRangeSlider> (1); // gateAttack and its end
     GestureRecorder host (processor);
-    const std::pair<const char*, std::function<void()>> edits[] = {
-        {"plain drag", [&] { drag (attack, 30.0f, 90.0f, false); }},
-        {"Alt drag", [&] { drag (attack, 90.0f, 130.0f, true); }},
-        {"Alt click",
+    const auto seen = [&] { return host.trace ("gateAttack") + " | " + host.trace ("gateAttackRange"); };
+    const auto at = [&] (float x, bool alt, int clicks = 1) { return mouseAt (attack, x, alt, clicks); };
+    struct Edit
+    {
+        const char* name;
+        std::function<void()> press, release;
+        const char* afterPress;
+    };
+    const Edit edits[] = {
+        {"plain drag",
          [&]
          {
-             attack.mouseDown (mouseAt (attack, 90.0f, true));
-             attack.mouseUp (mouseAt (attack, 90.0f, true));
-         }},
-        {"double-click", [&] { attack.mouseDoubleClick (mouseAt (attack, 150.0f, false, 2)); }},
+             attack.mouseDown (at (30.0f, false));
+             attack.mouseDrag (at (60.0f, false));
+             attack.mouseDrag (at (90.0f, false));
+         },
+         [&] { attack.mouseUp (at (90.0f, false)); }, "begin | begin"},
+        {"Alt drag",
+         [&]
+         {
+             attack.mouseDown (at (90.0f, true));
+             attack.mouseDrag (at (130.0f, true));
+         },
+         [&] { attack.mouseUp (at (130.0f, true)); }, "begin | begin"},
+        {"Alt click", [&] { attack.mouseDown (at (90.0f, true)); }, [&] { attack.mouseUp (at (90.0f, true)); },
+         "begin | begin"},
+        // The double-click comes straight after the second release; its reset is the second press's only write.
+        {"second click of a double-click", [&] { attack.mouseDown (at (150.0f, false, 2)); },
+         [&]
+         {
+             attack.mouseUp (at (150.0f, false, 2));
+             attack.mouseDoubleClick (at (150.0f, false, 2));
+         },
+         "begin | begin"},
+        {"double-click alone", [] {}, [&] { attack.mouseDoubleClick (at (150.0f, false, 2)); }, " | "},
     };
-    for (const auto& [name, edit] : edits)
+    for (const auto& edit : edits)
     {
-        SCOPED_TRACE (name);
+        SCOPED_TRACE (edit.name);
         host.clear();
-        edit();
-        EXPECT_TRUE (host.changed().contains ("gateAttackRange"));
-        EXPECT_EQ (host.changedOutsideAGesture(), "");
-        EXPECT_EQ (host.unbalancedGestures(), "");
+        edit.press();
+        EXPECT_EQ (seen(), juce::String (edit.afterPress));
+        edit.release();
+        EXPECT_EQ (seen(), juce::String ("begin set end | begin set end"));
     }
+    EXPECT_FLOAT_EQ (get ("gateAttack"), 1.0f);
+    EXPECT_FLOAT_EQ (get ("gateAttackRange"), 1.0f);
+}
+
+TEST_F (PopupFixture, ClosingThePopupDuringAPressEndsItsGestures)
+{
+    openModule (0);
+    auto& attack = row<PopupRangeSlider> (1);
+    GestureRecorder host (processor);
+    attack.mouseDown (mouseAt (attack, 30.0f, false));
+    popup.close();
+    EXPECT_EQ (host.trace ("gateAttack") + " | " + host.trace ("gateAttackRange"),
+               juce::String ("begin end | begin end"));
 }
