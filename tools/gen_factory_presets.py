@@ -275,7 +275,7 @@ P(86, "Crushed Chops", N16, N4, dist(45, 70, out=-4), crush(7, 70))
 P(87, "Triplet Trash Phone", T8, T2, dist(70, 80, tone=40, out=-4), phone(80))
 P(88, "Dirt to Clean", N4, BAR, dist((80, 0), (100, 0), out=-3, f=REFRESH))
 P(89, "Passive Aggressive", D8, N2, dist((10, 75), 80, out=-4))
-P(90, "Screaming Riser", N8, BARS2, dist((18.7, 94.3), (40.5, 70.5), tone=(28.4, 58.6), out=6.35, f=REFRESH),
+P(90, "Screaming Riser", N8, BARS2, dist((8.5, 94.3), 58.5, tone=48.5, out=6.35, f=REFRESH),
   hp((97.3, 560.6), 65.5, q=(0.71, 1.45), f=REFRESH), exc(6170.5, 35.5, amount=55.2, f=REFRESH),
   reverb(3.35, 22.5, predelay=12, diffuse=82.5, f=REFRESH),
   comp(-14.65, 54.5, ratio=3.6, attack=4.3, release=86, f=REFRESH), limit(-4.35, 100, release=24),
