@@ -208,7 +208,7 @@ P(25, "Sidechain Dotted Pump", D8, N2, side(0, vol=-2))
 P(26, "Clean Sidechain Slice", N8, N4, side(5, 70))
 P(27, "Sidechain + HP Sweep", N4, BAR, side(2, 65), hp((60, 500), q=1.1, f=REFRESH))
 P(28, "Sidechain + LP Slide", N4, BAR, side(1), lp((9000, 700), f=REFRESH))
-P(29, "Sidechain In Space", N4, N2, side(0, 85), reverb(4.5, 40, predelay=20, diffuse=85), spread(70, 45))
+P(29, "Sidechain In Space", N4, N2, side(0, 85), reverb(4.5, 40, predelay=20, diffuse=85))
 P(30, "Sidechain + Flanger", D8, N2, side(3), flanger(45, 50, rate=0.5, fb=0.5))
 P(31, "Sidechain Mysteries", T8, BAR, side(4, 90), lp(2500, 60), reverb(6, 45, predelay=30, diffuse=90))
 # 32-40: fades.
