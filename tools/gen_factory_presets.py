@@ -267,14 +267,14 @@ P(79, "Long Glitchy Riser", N8, BARS2, sat((10, 45), 80, f=REFRESH), hp((80, 120
 P(80, "Tasteful Analog Stutter", D8, N4, sat(20, 50, warmth=55), tape(20, 30, flutter=15))
 # 81-90: distortion.
 P(81, "Destroyer", N16, N4, dist(90, tone=60, out=-6), crush(6, 50))
-P(82, "Distorted Sidechain", N4, N2, dist(60, 80, out=-4), side(1), page=1)
+P(82, "Distorted Sidechain", N4, N2, dist(60, 80, tone=30, out=-4), side(1, 75), page=1)
 P(83, "Broken Bot", T16, N8, dist(50, 70, out=-4), crush(5, 60))
 P(84, "Harsh Distortion Only", N8, N4, dist(85, tone=75, out=-4))
 P(85, "Distorted Pulses", N8, N4, dist(65, 90, out=-5), gate(-20, release=30))
 P(86, "Crushed Chops", N16, N4, dist(45, 70, out=-4), crush(7, 70))
 P(87, "Triplet Trash Phone", T8, T2, dist(70, 80, tone=40, out=-4), phone(80))
 P(88, "Dirt to Clean", N4, BAR, dist((80, 0), (100, 0), out=-3, f=REFRESH))
-P(89, "Passive Aggressive", D8, N2, dist((10, 75), 80, out=-4))
+P(89, "Passive Aggressive", D8, N2, dist((10, 75), 80, tone=35, out=-4))
 P(90, "Screaming Riser", N8, BARS2, dist((8.5, 94.3), 58.5, tone=48.5, out=6.35, f=REFRESH),
   hp((97.3, 560.6), 65.5, q=(0.71, 1.45), f=REFRESH), exc(6170.5, 35.5, amount=55.2, f=REFRESH),
   reverb(3.35, 22.5, predelay=12, diffuse=82.5, f=REFRESH),
