@@ -65,6 +65,11 @@ def fx(prefix, follow=STUTTER, **controls):
     return out
 
 
+def output_gain(out):
+    """The module's output gain in dB, when the preset sets one."""
+    return {} if out is None else {"Output": out}
+
+
 def gate(threshold, mix=100, attack=1, release=50, f=STUTTER):
     return fx("gate", f, Threshold=threshold, Mix=mix, Attack=attack, Release=release)
 
@@ -85,8 +90,8 @@ def hp(freq, mix=100, q=0.71, slope=0, f=STUTTER):
     return fx("hipass", f, Freq=freq, Mix=mix, Q=q, Slope=slope)
 
 
-def phone(peak, mix=100, f=STUTTER):
-    return fx("telephone", f, Peak=peak, Mix=mix)
+def phone(peak, mix=100, out=None, f=STUTTER):
+    return fx("telephone", f, Peak=peak, Mix=mix, **output_gain(out))
 
 
 def sat(drive, mix=100, warmth=50, f=STUTTER):
@@ -94,8 +99,7 @@ def sat(drive, mix=100, warmth=50, f=STUTTER):
 
 
 def dist(drive, mix=100, tone=50, out=None, f=STUTTER):
-    gains = {} if out is None else {"Output": out}
-    return fx("distortion", f, Drive=drive, Tone=tone, Mix=mix, **gains)
+    return fx("distortion", f, Drive=drive, Tone=tone, Mix=mix, **output_gain(out))
 
 
 def exc(freq, mix=100, amount=50, f=STUTTER):
@@ -252,7 +256,8 @@ P(65, "Phone in a box", D8, N4, phone(70), reverb(0.6, 30, diffuse=40))
 P(66, "Far Away Phone", N4, N2, phone(85, 90), lp(3000, 60), reverb(5, 45, predelay=40))
 P(67, "Phone + Phaser Cycles", N8, BAR, phone(65, 90), phaser((30, 80), 50, rate=0.5, order=3, f=REFRESH))
 P(68, "Short Phone Pulses", N16, N4, phone(75), gate(-18, release=20))
-P(69, "Phone Resonance Sweep", N4, BAR, phone((100, 30), f=REFRESH), lp((1200, 4000), 60, q=2, f=REFRESH))
+P(69, "Phone Resonance Sweep", N4, BAR, phone((100, 30), 90, out=-2.5, f=REFRESH),
+  lp((1800, 4000), 60, q=2.5, f=REFRESH))
 P(70, "Triplet Phone Rhythm", T8, N4, phone(70))
 # 71-80: saturation and tape.
 P(71, "Analog Vibes", D8, N4, sat(35, 70, warmth=65), tape(30, 40))
