@@ -65,6 +65,11 @@ def fx(prefix, follow=STUTTER, **controls):
     return out
 
 
+def output_gain(out):
+    """The module's output gain in dB, when the preset sets one."""
+    return {} if out is None else {"Output": out}
+
+
 def gate(threshold, mix=100, attack=1, release=50, f=STUTTER):
     return fx("gate", f, Threshold=threshold, Mix=mix, Attack=attack, Release=release)
 
@@ -85,8 +90,8 @@ def hp(freq, mix=100, q=0.71, slope=0, f=STUTTER):
     return fx("hipass", f, Freq=freq, Mix=mix, Q=q, Slope=slope)
 
 
-def phone(peak, mix=100, f=STUTTER):
-    return fx("telephone", f, Peak=peak, Mix=mix)
+def phone(peak, mix=100, out=None, f=STUTTER):
+    return fx("telephone", f, Peak=peak, Mix=mix, **output_gain(out))
 
 
 def sat(drive, mix=100, warmth=50, f=STUTTER):
@@ -94,8 +99,7 @@ def sat(drive, mix=100, warmth=50, f=STUTTER):
 
 
 def dist(drive, mix=100, tone=50, out=None, f=STUTTER):
-    gains = {} if out is None else {"Output": out}
-    return fx("distortion", f, Drive=drive, Tone=tone, Mix=mix, **gains)
+    return fx("distortion", f, Drive=drive, Tone=tone, Mix=mix, **output_gain(out))
 
 
 def exc(freq, mix=100, amount=50, f=STUTTER):
@@ -206,9 +210,9 @@ P(23, "Sidechain Eighth", N8, N4, side(1))
 P(24, "Sidechain Triplet Bounce", T8, T2, side(2))
 P(25, "Sidechain Dotted Pump", D8, N2, side(0, vol=-2))
 P(26, "Clean Sidechain Slice", N8, N4, side(5, 70))
-P(27, "Sidechain + HP Sweep", N4, BAR, side(0), hp((60, 1500), f=REFRESH))
+P(27, "Sidechain + HP Sweep", N4, BAR, side(2, 65), hp((60, 500), q=1.1, f=REFRESH))
 P(28, "Sidechain + LP Slide", N4, BAR, side(1), lp((9000, 700), f=REFRESH))
-P(29, "Sidechain In Space", N4, N2, side(0, 85), reverb(4.5, 40, predelay=20, diffuse=85), spread(70, 45))
+P(29, "Sidechain In Space", N4, N2, side(0, 85), reverb(4.5, 40, predelay=20, diffuse=85))
 P(30, "Sidechain + Flanger", D8, N2, side(3), flanger(45, 50, rate=0.5, fb=0.5))
 P(31, "Sidechain Mysteries", T8, BAR, side(4, 90), lp(2500, 60), reverb(6, 45, predelay=30, diffuse=90))
 # 32-40: fades.
@@ -227,7 +231,7 @@ P(42, "Lowpass Eighth", N8, N4, lp(1200, slope=1))
 P(43, "LP Triplet Wash", T8, T2, lp((600, 3000)), reverb(4, 35, diffuse=85))
 P(44, "LP Dotted Magic", D8, N2, lp((900, 5000), q=2.5), delay(375, 25, fb=0.35))
 P(45, "LP + Gate Pulse", N8, N4, lp(1800, slope=1), gate(-18), page=1)
-P(46, "LP + Sidechain Drift", N4, BAR, lp((5000, 1200), f=REFRESH), side(0, 85), page=1)
+P(46, "LP + Sidechain Drift", N4, BAR, lp((5000, 1200), f=REFRESH), side(0, 65), page=1)
 P(47, "Lowpass Whispers", N16, N2, lp(700, slope=2), hp(150), reverb(3.5, 30))
 P(48, "Lowpass Slices", T16, N4, lp((3000, 500), slope=1))
 P(49, "Lowpass Chorus", D8, N2, lp(2200), chorus(55, 45, rate=0.5))
@@ -252,7 +256,8 @@ P(65, "Phone in a box", D8, N4, phone(70), reverb(0.6, 30, diffuse=40))
 P(66, "Far Away Phone", N4, N2, phone(85, 90), lp(3000, 60), reverb(5, 45, predelay=40))
 P(67, "Phone + Phaser Cycles", N8, BAR, phone(65, 90), phaser((30, 80), 50, rate=0.5, order=3, f=REFRESH))
 P(68, "Short Phone Pulses", N16, N4, phone(75), gate(-18, release=20))
-P(69, "Phone Resonance Sweep", N4, BAR, phone((100, 30), f=REFRESH), lp((1200, 4000), 60, q=2, f=REFRESH))
+P(69, "Phone Resonance Sweep", N4, BAR, phone((100, 30), 90, out=-2.5, f=REFRESH),
+  lp((1800, 4000), 60, q=2.5, f=REFRESH))
 P(70, "Triplet Phone Rhythm", T8, N4, phone(70))
 # 71-80: saturation and tape.
 P(71, "Analog Vibes", D8, N4, sat(35, 70, warmth=65), tape(30, 40))
@@ -267,15 +272,15 @@ P(79, "Long Glitchy Riser", N8, BARS2, sat((10, 45), 80, f=REFRESH), hp((80, 120
 P(80, "Tasteful Analog Stutter", D8, N4, sat(20, 50, warmth=55), tape(20, 30, flutter=15))
 # 81-90: distortion.
 P(81, "Destroyer", N16, N4, dist(90, tone=60, out=-6), crush(6, 50))
-P(82, "Distorted Sidechain", N4, N2, dist(60, 80, out=-4), side(1), page=1)
+P(82, "Distorted Sidechain", N4, N2, dist(60, 80, tone=30, out=-4), side(1, 75), page=1)
 P(83, "Broken Bot", T16, N8, dist(50, 70, out=-4), crush(5, 60))
 P(84, "Harsh Distortion Only", N8, N4, dist(85, tone=75, out=-4))
 P(85, "Distorted Pulses", N8, N4, dist(65, 90, out=-5), gate(-20, release=30))
 P(86, "Crushed Chops", N16, N4, dist(45, 70, out=-4), crush(7, 70))
 P(87, "Triplet Trash Phone", T8, T2, dist(70, 80, tone=40, out=-4), phone(80))
 P(88, "Dirt to Clean", N4, BAR, dist((80, 0), (100, 0), out=-3, f=REFRESH))
-P(89, "Passive Aggressive", D8, N2, dist((10, 75), 80, out=-4))
-P(90, "Screaming Riser", N8, BARS2, dist((18.7, 94.3), (40.5, 70.5), tone=(28.4, 58.6), out=6.35, f=REFRESH),
+P(89, "Passive Aggressive", D8, N2, dist((10, 75), 80, tone=35, out=-4))
+P(90, "Screaming Riser", N8, BARS2, dist((8.5, 94.3), 58.5, tone=48.5, out=6.35, f=REFRESH),
   hp((97.3, 560.6), 65.5, q=(0.71, 1.45), f=REFRESH), exc(6170.5, 35.5, amount=55.2, f=REFRESH),
   reverb(3.35, 22.5, predelay=12, diffuse=82.5, f=REFRESH),
   comp(-14.65, 54.5, ratio=3.6, attack=4.3, release=86, f=REFRESH), limit(-4.35, 100, release=24),
@@ -436,7 +441,7 @@ P(232, "Smooth Bitcrush Pulse", N8, N4, crush(8, 50), lp(5000, 60), gate(-20, 80
 P(233, "Choppy Fade + LP Wash", N16, N4, fade((-12, 0), curve=0), lp(1500), reverb(4, 35))
 P(234, "Glitchy Fade Riser", T16, BARS2, fade((-18, 0), curve=0, f=REFRESH), hp((100, 800), 60, f=REFRESH))
 P(235, "Fade + LP Push", D8, N2, fade((-15, 0), curve=0), lp((1500, 6000)))
-P(236, "Thin Fade Sweep", N4, BAR, fade((0, -15), f=REFRESH), hp(600))
+P(236, "Thin Fade Sweep", N4, BAR, fade((0, -10), f=REFRESH), hp(300, q=1.2))
 P(237, "Fade + LP Builds", N8, BARS2, fade((-36, 0), f=REFRESH), lp((500, 12000), f=REFRESH))
 P(238, "Simple Fade Slice", N8, N4, fade((0, -24), curve=0))
 P(239, "Fade Stutter", N8, N2, fade((-16, 0), curve=0))
