@@ -352,7 +352,7 @@ TEST (ProcessorBadInput, NonFiniteInputWhileBypassedStaysOut)
     }
 }
 
-TEST (ProcessorBadInput, UnusableSampleRatesPassAudioThroughAndSizeNothingForThem)
+TEST (ProcessorBadInput, UnusableSampleRatesAndBlockSizesPassAudioThroughAndSizeNothingForThem)
 {
     std::size_t largestAtHighestRate = 0;
     {
@@ -362,21 +362,41 @@ TEST (ProcessorBadInput, UnusableSampleRatesPassAudioThroughAndSizeNothingForThe
         largestAtHighestRate = guard.largestAllocation();
     }
 
-    const double rates[] = {
-        0.0,    -1.0,    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e12, 1.0,
-        7999.0, 768001.0};
-    for (const double rate : rates)
+    // At a rate the engine cannot use it stays out even while playing. At a usable rate with no block size it is
+    // prepared but takes no module on, and passes the real blocks that come later through while stopped.
+    struct Case
     {
+        double rate;
+        int blockSize;
+        bool playing;
+    };
+    const Case cases[] = {
+        {0.0, 512, true},
+        {-1.0, 512, true},
+        {std::numeric_limits<double>::quiet_NaN(), 512, true},
+        {std::numeric_limits<double>::infinity(), 512, true},
+        {1.0e12, 512, true},
+        {1.0, 512, true},
+        {7999.0, 512, true},
+        {768001.0, 512, true},
+        {48000.0, 0, false},
+        {48000.0, -1, false},
+        {44100.0, -512, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, blocks of " + juce::String (c.blockSize));
         BNKelvaneAudioProcessor processor;
         TestPlayHead playHead;
+        playHead.playing = c.playing;
         processor.setPlayHead (&playHead);
         {
             AllocationGuard guard;
-            processor.prepareToPlay (rate, 512);
-            EXPECT_LE (guard.largestAllocation(), largestAtHighestRate) << rate;
+            processor.prepareToPlay (c.rate, c.blockSize);
+            EXPECT_LE (guard.largestAllocation(), largestAtHighestRate);
         }
         setEveryModuleSweeping (processor);
-        EXPECT_EQ (processor.getLatencySamples(), 0) << rate;
+        EXPECT_EQ (processor.getLatencySamples(), 0);
 
         const auto input = ProcessorHarness::makeSignal (2, 512, sine);
         auto audio = input;
