@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 /** Two channels of samples (the right one empty for a mono run). */
@@ -147,18 +148,34 @@ void expectModuleFrameRules (const std::function<void (Module&, double)>& config
         }
 }
 
+/** `module.processSample` for one sample at a position of a cycle `length` long; a module that also takes the
+    tempo is given the one a ChainBlock carries unless set. */
+template <typename Module> inline float processSampleAt (Module& module, float x, int channel, int pos, int length)
+{
+    if constexpr (std::is_invocable_v<decltype (&Module::processSample), Module&, float, int, int, int, int, int,
+                                      float>)
+        return module.processSample (x, channel, pos, length, pos, length, ChainBlock{}.bpm);
+    else
+        return module.processSample (x, channel, pos, length, pos, length);
+}
+
 /** For a module whose processBlock runs both channels of a frame together: it gives what processSample gives, bit
-    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle and over
-    cycles of 1000 frames whose mix starts at 0, so that frames without the effect fall inside a block. */
+    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle, over one with
+    the mix held at 0 and the gains away from 0 dB (a road of its own in most modules), and over cycles of 1000
+    frames whose mix starts at 0, so that frames without the effect fall inside a block. */
 template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&))
 {
-    for (const int cycleLength : {44100, 1000})
+    struct Run
+    {
+        int cycleLength;
+        float mixStart, mixEnd;
+    };
+    for (const auto& run : {Run{44100, 100.0f, 50.0f}, Run{44100, 0.0f, 0.0f}, Run{1000, 0.0f, 100.0f}})
     {
         const auto configure = [&] (Module& m)
         {
             sweepFrameControls (m.frame, 1.0f);
-            if (cycleLength < 44100)
-                setSweep (m.frame.mix, 0.0f, 100.0f);
+            setSweep (m.frame.mix, run.mixStart, run.mixEnd);
             configureEffect (m);
             m.prepare ({44100.0, 512, 2});
         };
@@ -167,15 +184,15 @@ template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*co
         Module inBlocks, perSample;
         configure (inBlocks);
         configure (perSample);
-        const auto out = runModuleInBlocks (inBlocks, input, 512, cycleLength);
+        const auto out = runModuleInBlocks (inBlocks, input, 512, run.cycleLength);
         int differing = 0;
         for (int i = 0; i < frames; ++i)
         {
-            const int pos = i % cycleLength;
-            const float l = perSample.processSample (input.left[(size_t)i], 0, pos, cycleLength, pos, cycleLength);
-            const float r = perSample.processSample (input.right[(size_t)i], 1, pos, cycleLength, pos, cycleLength);
+            const int pos = i % run.cycleLength;
+            const float l = processSampleAt (perSample, input.left[(size_t)i], 0, pos, run.cycleLength);
+            const float r = processSampleAt (perSample, input.right[(size_t)i], 1, pos, run.cycleLength);
             differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
         }
-        EXPECT_EQ (differing, 0) << cycleLength;
+        EXPECT_EQ (differing, 0) << "cycle " << run.cycleLength << ", mix " << run.mixStart << " to " << run.mixEnd;
     }
 }
