@@ -37,10 +37,11 @@ inline StereoSignal moduleTestSignal (int frames, float amplitude)
 
 /** Runs `module.processBlock` over `input` in blocks of `blockSize` as the chain driver does, the slice and the
     cycle both `cycleLength` long and restarting at frame 0. Mono when `input.right` is empty. With `heapOrLocks`,
-    adds the allocations, frees and locks that processBlock made. */
+    adds the allocations, frees and locks that processBlock made. With `beforeBlock`, calls it with each block's
+    first frame before the block runs, where the engine's controls may change. */
 template <typename Module>
 StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int blockSize, int cycleLength = 1 << 20,
-                                std::size_t* heapOrLocks = nullptr)
+                                std::size_t* heapOrLocks = nullptr, const std::function<void (int)>& beforeBlock = {})
 {
     StereoSignal out = input;
     const int frames = (int)input.left.size();
@@ -50,6 +51,8 @@ StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int b
     const bool stereo = !input.right.empty();
     for (int start = 0; start < frames; start += blockSize)
     {
+        if (beforeBlock)
+            beforeBlock (start);
         float* channels[2] = {out.left.data() + start, stereo ? out.right.data() + start : nullptr};
         ChainBlock block;
         block.channels = channels;
