@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 /** Two channels of samples (the right one empty for a mono run). */
@@ -36,10 +37,11 @@ inline StereoSignal moduleTestSignal (int frames, float amplitude)
 
 /** Runs `module.processBlock` over `input` in blocks of `blockSize` as the chain driver does, the slice and the
     cycle both `cycleLength` long and restarting at frame 0. Mono when `input.right` is empty. With `heapOrLocks`,
-    adds the allocations, frees and locks that processBlock made. */
+    adds the allocations, frees and locks that processBlock made. With `beforeBlock`, calls it with each block's
+    first frame before the block runs, where the engine's controls may change. */
 template <typename Module>
 StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int blockSize, int cycleLength = 1 << 20,
-                                std::size_t* heapOrLocks = nullptr)
+                                std::size_t* heapOrLocks = nullptr, const std::function<void (int)>& beforeBlock = {})
 {
     StereoSignal out = input;
     const int frames = (int)input.left.size();
@@ -49,6 +51,8 @@ StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int b
     const bool stereo = !input.right.empty();
     for (int start = 0; start < frames; start += blockSize)
     {
+        if (beforeBlock)
+            beforeBlock (start);
         float* channels[2] = {out.left.data() + start, stereo ? out.right.data() + start : nullptr};
         ChainBlock block;
         block.channels = channels;
@@ -147,18 +151,34 @@ void expectModuleFrameRules (const std::function<void (Module&, double)>& config
         }
 }
 
+/** `module.processSample` for one sample at a position of a cycle `length` long; a module that also takes the
+    tempo is given the one a ChainBlock carries unless set. */
+template <typename Module> inline float processSampleAt (Module& module, float x, int channel, int pos, int length)
+{
+    if constexpr (std::is_invocable_v<decltype (&Module::processSample), Module&, float, int, int, int, int, int,
+                                      float>)
+        return module.processSample (x, channel, pos, length, pos, length, ChainBlock{}.bpm);
+    else
+        return module.processSample (x, channel, pos, length, pos, length);
+}
+
 /** For a module whose processBlock runs both channels of a frame together: it gives what processSample gives, bit
-    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle and over
-    cycles of 1000 frames whose mix starts at 0, so that frames without the effect fall inside a block. */
+    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle, over one with
+    the mix held at 0 and the gains away from 0 dB (a road of its own in most modules), and over cycles of 1000
+    frames whose mix starts at 0, so that frames without the effect fall inside a block. */
 template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&))
 {
-    for (const int cycleLength : {44100, 1000})
+    struct Run
+    {
+        int cycleLength;
+        float mixStart, mixEnd;
+    };
+    for (const auto& run : {Run{44100, 100.0f, 50.0f}, Run{44100, 0.0f, 0.0f}, Run{1000, 0.0f, 100.0f}})
     {
         const auto configure = [&] (Module& m)
         {
             sweepFrameControls (m.frame, 1.0f);
-            if (cycleLength < 44100)
-                setSweep (m.frame.mix, 0.0f, 100.0f);
+            setSweep (m.frame.mix, run.mixStart, run.mixEnd);
             configureEffect (m);
             m.prepare ({44100.0, 512, 2});
         };
@@ -167,15 +187,15 @@ template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*co
         Module inBlocks, perSample;
         configure (inBlocks);
         configure (perSample);
-        const auto out = runModuleInBlocks (inBlocks, input, 512, cycleLength);
+        const auto out = runModuleInBlocks (inBlocks, input, 512, run.cycleLength);
         int differing = 0;
         for (int i = 0; i < frames; ++i)
         {
-            const int pos = i % cycleLength;
-            const float l = perSample.processSample (input.left[(size_t)i], 0, pos, cycleLength, pos, cycleLength);
-            const float r = perSample.processSample (input.right[(size_t)i], 1, pos, cycleLength, pos, cycleLength);
+            const int pos = i % run.cycleLength;
+            const float l = processSampleAt (perSample, input.left[(size_t)i], 0, pos, run.cycleLength);
+            const float r = processSampleAt (perSample, input.right[(size_t)i], 1, pos, run.cycleLength);
             differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
         }
-        EXPECT_EQ (differing, 0) << cycleLength;
+        EXPECT_EQ (differing, 0) << "cycle " << run.cycleLength << ", mix " << run.mixStart << " to " << run.mixEnd;
     }
 }

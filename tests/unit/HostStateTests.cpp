@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace
@@ -397,4 +398,59 @@ TEST (HostStateBlock, WhateverALoadAcceptsSavesAsABlockThatLoadsAgain)
     EXPECT_EQ (reloaded.apvts.getRawParameterValue ("gateMix")->load(), 40.0f);
     EXPECT_EQ (reloaded.apvts.state.getProperty ("presetName").toString(), "Live");
     EXPECT_FALSE (textOf (saved).contains ("OTHER"));
+}
+
+TEST (HostStateBlock, AnElementThatIsNotAParamSetsNothingEvenWithAParametersIdAndValue)
+{
+    // A foreign element with a parameter's id and a value, in place of that parameter's entry or beside it (before
+    // it, where a reader that takes the first match would find it). Neither sets the parameter, and the next save
+    // holds the parameters' own entries, each once.
+    BNKelvaneAudioProcessor source;
+    setPlain (source, "spreadWidth", 30.0f);
+    const auto saved = textOf (stateOf (source)).toStdString();
+    const std::string entry = "<PARAM id=\"spreadWidth\"";
+    ASSERT_NE (saved.find (entry), std::string::npos);
+
+    struct Case
+    {
+        const char* name;
+        bool replacesTheEntry;
+        float expected;
+    };
+    const Case cases[] = {
+        {"OTHER", true, 60.0f}, // the value the loading instance had
+        {"OTHER", false, 30.0f},
+        {"PAR\xc1\xb2", true, 60.0f}, // a name that is not valid UTF-8
+        {"PAR\xc1\xb2", false, 30.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.name) + (c.replacesTheEntry ? " in place of the entry" : " beside it"));
+        auto text = saved;
+        const std::string foreign = std::string ("<") + c.name + " id=\"spreadWidth\"";
+        if (c.replacesTheEntry)
+            text.replace (text.find (entry), entry.size(), foreign);
+        else
+            text.insert (text.find (entry), foreign + " value=\"80\"/>");
+
+        BNKelvaneAudioProcessor processor;
+        setPlain (processor, "spreadWidth", 60.0f);
+        const auto block = makeBlock (text.data(), text.size(), (juce::uint32)text.size());
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("spreadWidth")->load(), c.expected);
+
+        const auto resaved = stateOf (processor);
+        const auto xml = parseStateBlock (resaved.getData(), (int)resaved.getSize());
+        ASSERT_NE (xml, nullptr);
+        std::set<juce::String> ids;
+        for (auto* child : xml->getChildIterator())
+        {
+            if (child->hasTagName ("MIDI_MAPPINGS"))
+                continue;
+            EXPECT_TRUE (child->hasTagName ("PARAM")) << child->getTagName();
+            EXPECT_TRUE (ids.insert (child->getStringAttribute ("id")).second) << child->getStringAttribute ("id");
+        }
+        EXPECT_EQ (ids.size(), (size_t)numParameters);
+        EXPECT_EQ (xml->getNumChildElements(), numParameters + 1);
+    }
 }

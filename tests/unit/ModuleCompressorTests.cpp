@@ -257,7 +257,9 @@ TEST (CompressorModule, TheOutputFilterRemovesDcAndTheEnvelopeHoldsWhileTheMixIs
 TEST (CompressorModule, TheFastLevelGainAndTimeLinesStayWithinOneHundredDecibelsOfTheExactOnes)
 {
     // Full-scale input with +24 dB of gain on both sides and every control sweeping, over a long cycle and over
-    // a short one where attack and release move fast between the exactly computed positions.
+    // a short one where attack and release move fast between the exactly computed positions. Mid-run the release
+    // changes alone, then the attack alone (the short release lets the envelope fall between peaks, so the attack
+    // counts); blocks of 500 frames put those changes inside the 32-position stretches the fast lines are drawn over.
     const auto input = moduleTestSignal (48000, 1.0f);
     for (const int cycleLength : {12000, 700})
     {
@@ -274,7 +276,14 @@ TEST (CompressorModule, TheFastLevelGainAndTimeLinesStayWithinOneHundredDecibels
             setSweep (compressor.attack, 0.1f, 100.0f);
             setSweep (compressor.release, 1.0f, 1000.0f);
             compressor.prepare ({48000.0, 512, 2});
-            outputs[exact ? 1 : 0] = runModuleInBlocks (compressor, input, 512, cycleLength);
+            const auto changeTimes = [&compressor] (int frame)
+            {
+                if (frame == 16500)
+                    setConstant (compressor.release, 1.0f);
+                if (frame == 33000)
+                    setConstant (compressor.attack, 0.1f);
+            };
+            outputs[exact ? 1 : 0] = runModuleInBlocks (compressor, input, 500, cycleLength, nullptr, changeTimes);
         }
         float largest = 0.0f;
         for (size_t i = 0; i < input.left.size(); ++i)

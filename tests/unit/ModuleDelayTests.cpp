@@ -311,6 +311,24 @@ TEST (DelayModule, StaysWithinATenThousandthOfThePlainComputation)
     }
 }
 
+TEST (DelayModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    expectBlocksGivePerSampleCalls<DelayModule> (
+        [] (DelayModule& m)
+        {
+            setSweep (m.time, 40.0f, 900.0f);
+            setSweep (m.feedback, 0.9f, 0.2f);
+        });
+    // With ping-pong each line is fed from the other's echo: channel 0 before channel 1 in both roads.
+    expectBlocksGivePerSampleCalls<DelayModule> (
+        [] (DelayModule& m)
+        {
+            setSweep (m.time, 40.0f, 900.0f);
+            setSweep (m.feedback, 0.9f, 0.2f);
+            m.pingPong.set (1.0f);
+        });
+}
+
 TEST (DelayModule, KeepsTheFrameRules)
 {
     for (const bool pingPong : {false, true})

@@ -133,6 +133,37 @@ TEST (ReverbModule, ThePreDelayMovesTheOnsetByItsTime)
     }
 }
 
+TEST (ReverbModule, APreDelayChangeGlidesThereOverOneHundredAndFiftyMilliseconds)
+{
+    // The pre-delay steps from 0 to 100 ms at the first frame and glides there linearly over 150 ms. An impulse sent
+    // t ms after the step leaves the pre-delay line once the delay d it is read at has grown to its age: while the
+    // glide lasts, d = (t + d) * 100 / 150, so d = 2t; after it, d = 100.
+    constexpr double rate = 48000.0;
+    struct Case
+    {
+        double afterMs, delayMs;
+    };
+    const Case cases[] = {{20.0, 40.0}, {200.0, 100.0}};
+    for (const auto& c : cases)
+    {
+        const int sentAt = (int)std::lround (c.afterMs * rate / 1000.0);
+        std::vector<float> impulse ((size_t)sentAt + 1);
+        impulse.back() = 1.0f;
+        int onsets[2] = {};
+        for (const bool stepped : {false, true})
+        {
+            ReverbModule reverb;
+            setUpReverb (reverb, 2.0f, 0.0f, 70.0f, rate);
+            if (stepped)
+                setShape (reverb, 2.0f, 40.0f, 70.0f);
+            const auto out = through (reverb, impulse, {}, sentAt + (int)(rate * 0.3));
+            onsets[stepped ? 1 : 0] = firstAbove (out.left, 1.0e-6f);
+        }
+        ASSERT_GT (onsets[0], sentAt);
+        EXPECT_NEAR (onsets[1] - onsets[0], c.delayMs * rate / 1000.0, 3.0) << "sent " << c.afterMs << " ms on";
+    }
+}
+
 TEST (ReverbModule, LongTailsDecayAtTheirStatedTime)
 {
     // 60 dB over RT60 = 0.2 + 69.8 (tail / 10)^(1 / 0.2977) s, measured on the decay of a band of tones between the

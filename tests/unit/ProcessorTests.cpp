@@ -270,7 +270,7 @@ TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
 {
     // Every module sweeping but vinyl, whose noise is seeded at random, so that two processors render alike.
     auto notVinyl = [] (int module) { return module != (int)FxModuleId::vinyl; };
-    // Blocks of an odd length, so that damage also falls among the last few samples of a block.
+    // Blocks of an odd length, so that damage also falls among the last few samples of a block and on its last.
     constexpr int blockSize = 509;
     ProcessorHarness clean (48000.0, blockSize), damaged (48000.0, blockSize);
     setModulesSweeping (clean.processor, notVinyl);
@@ -287,6 +287,8 @@ TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
     const Damage damage[] = {
         {0, 1000, 1, std::numeric_limits<float>::quiet_NaN()},
         {1, 2 * blockSize + 506, 1, std::numeric_limits<float>::quiet_NaN()},
+        {0, 5 * blockSize - 1, 1, std::numeric_limits<float>::quiet_NaN()},
+        {1, 7 * blockSize - 1, 1, std::numeric_limits<float>::infinity()},
         {1, 20000, 1, std::numeric_limits<float>::infinity()},
         {0, 40000, 1, -std::numeric_limits<float>::infinity()},
         {0, 60000, 512, std::numeric_limits<float>::denorm_min()},
@@ -312,30 +314,45 @@ TEST (ProcessorBadInput, NonFiniteInputSamplesEnterAsSilence)
 
 TEST (ProcessorBadInput, NonFiniteInputWhileBypassedStaysOut)
 {
-    // Bypassed, the engine and the dry line keep running to stay aligned, so they take the input in too.
-    ProcessorHarness harness;
-    setEveryModuleSweeping (harness.processor);
-    ASSERT_GT (harness.processor.stutterEngine.getLatencySamples(), 0);
-    auto audio = ProcessorHarness::makeSignal (2, 512 * 24, sine);
-    audio.setSample (0, 512 + 7, std::numeric_limits<float>::quiet_NaN());
-    audio.setSample (1, 512 + 9, -std::numeric_limits<float>::infinity());
-
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += 512)
+    // Bypassed, the engine and the dry line keep running to stay aligned, so they take the input in too. The
+    // second block is bypassed and damaged; an odd block length puts the last frame outside the runs of eight.
+    struct Case
     {
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
-        if (start == 512)
-            harness.processor.processBlockBypassed (block, midi);
-        else
-            harness.processor.processBlock (block, midi);
-        harness.playHead.timeInSamples += 512;
+        int blockSize, channel, frame; // frame within the bypassed block
+        float value;
+    };
+    const Case cases[] = {
+        {512, 0, 7, std::numeric_limits<float>::quiet_NaN()},
+        {512, 1, 9, -std::numeric_limits<float>::infinity()},
+        {509, 1, 508, std::numeric_limits<float>::quiet_NaN()},
+        {509, 0, 508, std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness (48000.0, c.blockSize);
+        setEveryModuleSweeping (harness.processor);
+        ASSERT_GT (harness.processor.stutterEngine.getLatencySamples(), 0);
+        auto audio = ProcessorHarness::makeSignal (2, c.blockSize * 24, sine);
+        audio.setSample (c.channel, c.blockSize + c.frame, c.value);
+
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += c.blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, c.blockSize);
+            if (start == c.blockSize)
+                harness.processor.processBlockBypassed (block, midi);
+            else
+                harness.processor.processBlock (block, midi);
+            harness.playHead.timeInSamples += c.blockSize;
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)))
+                    << "block " << c.blockSize << ", damage at " << c.frame << ": " << ch << ":" << i;
     }
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ":" << i;
 }
 
-TEST (ProcessorBadInput, UnusableSampleRatesPassAudioThroughAndSizeNothingForThem)
+TEST (ProcessorBadInput, UnusableSampleRatesAndBlockSizesPassAudioThroughAndSizeNothingForThem)
 {
     std::size_t largestAtHighestRate = 0;
     {
@@ -345,21 +362,41 @@ TEST (ProcessorBadInput, UnusableSampleRatesPassAudioThroughAndSizeNothingForThe
         largestAtHighestRate = guard.largestAllocation();
     }
 
-    const double rates[] = {
-        0.0,    -1.0,    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e12, 1.0,
-        7999.0, 768001.0};
-    for (const double rate : rates)
+    // At a rate the engine cannot use it stays out even while playing. At a usable rate with no block size it is
+    // prepared but takes no module on, and passes the real blocks that come later through while stopped.
+    struct Case
     {
+        double rate;
+        int blockSize;
+        bool playing;
+    };
+    const Case cases[] = {
+        {0.0, 512, true},
+        {-1.0, 512, true},
+        {std::numeric_limits<double>::quiet_NaN(), 512, true},
+        {std::numeric_limits<double>::infinity(), 512, true},
+        {1.0e12, 512, true},
+        {1.0, 512, true},
+        {7999.0, 512, true},
+        {768001.0, 512, true},
+        {48000.0, 0, false},
+        {48000.0, -1, false},
+        {44100.0, -512, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, blocks of " + juce::String (c.blockSize));
         BNKelvaneAudioProcessor processor;
         TestPlayHead playHead;
+        playHead.playing = c.playing;
         processor.setPlayHead (&playHead);
         {
             AllocationGuard guard;
-            processor.prepareToPlay (rate, 512);
-            EXPECT_LE (guard.largestAllocation(), largestAtHighestRate) << rate;
+            processor.prepareToPlay (c.rate, c.blockSize);
+            EXPECT_LE (guard.largestAllocation(), largestAtHighestRate);
         }
         setEveryModuleSweeping (processor);
-        EXPECT_EQ (processor.getLatencySamples(), 0) << rate;
+        EXPECT_EQ (processor.getLatencySamples(), 0);
 
         const auto input = ProcessorHarness::makeSignal (2, 512, sine);
         auto audio = input;
