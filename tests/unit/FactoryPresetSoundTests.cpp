@@ -22,8 +22,9 @@ constexpr double pi = 3.141592653589793;
 // Rows whose values are fixed as they stand; their sound is not ours to change.
 const std::set<int> fixedRows{0, 1, 11, 21, 40, 92, 110, 250};
 
-// Enough for the longest cycle (two bars) and one more.
+// Enough for the longest cycle (two bars) and one more; on the chord, for three more.
 constexpr int sourceLength = 4 * barLength + 4096;
+constexpr int chordLength = 8 * barLength + 4096;
 
 void normalisePeak (juce::AudioBuffer<float>& buffer)
 {
@@ -68,22 +69,25 @@ juce::AudioBuffer<float> drumLoop()
     return buffer;
 }
 
-/** An A minor chord of string-like tones (eight harmonics falling as 1/k) held from the first sample, starting at
-    zero crossings; the same on both channels. */
-juce::AudioBuffer<float> heldChord()
+/** An A minor chord played as a string section plays it: each note three voices a few cents apart (eight harmonics
+    falling as 1/k), held from the first sample, starting together at zero crossings; the same on both channels. The
+    voices drift apart and beat, so each cycle start meets a different waveform, as on a recorded chord. */
+juce::AudioBuffer<float> ensembleChord()
 {
-    juce::AudioBuffer<float> buffer (2, sourceLength);
+    constexpr double detuneCents = 6.0;
+    juce::AudioBuffer<float> buffer (2, chordLength);
     buffer.clear();
-    for (const double frequency : {220.0, 261.63, 329.63, 440.0})
-        for (int k = 1; k <= 8; ++k)
-        {
-            // A phasor turned by one complex product per sample, far cheaper than a sine per sample.
-            const auto turn = std::polar (1.0, 2.0 * pi * k * frequency / sampleRate);
-            std::complex<double> phasor = 1.0;
-            for (int i = 0; i < sourceLength; ++i, phasor *= turn)
-                buffer.addSample (0, i, (float)(phasor.imag() / k));
-        }
-    buffer.copyFrom (1, 0, buffer, 0, 0, sourceLength);
+    for (const double note : {220.0, 261.63, 329.63, 440.0})
+        for (const double cents : {-detuneCents, 0.0, detuneCents})
+            for (int k = 1; k <= 8; ++k)
+            {
+                // A phasor turned by one complex product per sample, far cheaper than a sine per sample.
+                const auto turn = std::polar (1.0, 2.0 * pi * k * note * std::pow (2.0, cents / 1200.0) / sampleRate);
+                std::complex<double> phasor = 1.0;
+                for (int i = 0; i < chordLength; ++i, phasor *= turn)
+                    buffer.addSample (0, i, (float)(phasor.imag() / k));
+            }
+    buffer.copyFrom (1, 0, buffer, 0, 0, chordLength);
     normalisePeak (buffer);
     return buffer;
 }
@@ -96,7 +100,7 @@ const juce::AudioBuffer<float>& drums()
 
 const juce::AudioBuffer<float>& chord()
 {
-    static const auto buffer = heldChord();
+    static const auto buffer = ensembleChord();
     return buffer;
 }
 
@@ -173,10 +177,10 @@ Figures measure (const PresetRender& render, const PresetRender& plain)
 // - the mono fold-down at most 3 dB below the stereo level: fully decorrelated channels lose 3 dB, cancelling ones
 //   more;
 // - a slice shorter than the cycle, or the preset never repeats;
-// - on the held chord, no bend (fourth difference) within 64 samples of a slice or cycle start more than 1.5 times
-//   the largest bend anywhere else in the output or in the input. The engine's own slice fades bring the signal to
-//   rest there, so what shows is a sweep that jumps back (a reverb or delay mix, a drive, a flanger depth): clean
-//   repeats measure 1.0..1.05 and such jumps 1.6..370. Slices shorter than two edge fades are a buzz by design and
+// - on the chord, no bend (fourth difference) within 64 samples of a slice or cycle start more than 1.5 times the
+//   largest bend anywhere else in the output or in the input. The engine's own slice fades bring the signal to rest
+//   there, so what shows is a sweep that jumps back (a reverb or delay mix, a drive, a tone, a flanger depth): clean
+//   repeats measure 0.15..0.4 and such jumps 1.6..13. Slices shorter than two edge fades are a buzz by design and
 //   are left out.
 constexpr double lowestLevelDb = -15.0, highestLevelDb = 3.0, highestPeakDb = 0.0, largestMonoLossDb = 3.0;
 constexpr float largestBendRatio = 1.5f;
@@ -194,12 +198,17 @@ TEST_P (FactoryPresetSound, KeepsLevelPeakMonoAndRepeatWithoutClicks)
         GTEST_SKIP() << "values fixed as they stand";
     SCOPED_TRACE (getFactoryPresetTable()[row].name);
 
+    int cycle = 0; // from the drums, which play first
     for (const auto* input : {&drums(), &chord()})
     {
         const bool sustained = input == &chord();
         SCOPED_TRACE (sustained ? "held chord" : "drums");
-        const auto render = renderFactoryPreset (row, *input, barLength);
-        const auto figures = measure (render, renderFactoryPreset (row, *input, barLength, false));
+        // The chord plays at least three cycle starts after the first: a sweep's jump back clicks in proportion to
+        // the waveform it meets, and one start may meet a quiet moment of the beating voices.
+        const int after = sustained ? juce::jmax (barLength, 3 * cycle) : barLength;
+        const auto render = renderFactoryPreset (row, *input, after);
+        cycle = render.refreshLength;
+        const auto figures = measure (render, renderFactoryPreset (row, *input, after, false));
         EXPECT_GE (figures.levelDb, lowestLevelDb);
         EXPECT_LE (figures.levelDb, highestLevelDb);
         EXPECT_LE (figures.peakDb, highestPeakDb);
