@@ -1,5 +1,11 @@
 #pragma once
 
+/** A section's two state words: one channel's (float), or those of channels side by side (FloatLanes). */
+template <typename T> struct BiquadState
+{
+    T z1{}, z2{};
+};
+
 /** One second-order section in transposed direct form II, coefficients normalised so that a0 = 1. A
     default-constructed section passes its input unchanged. */
 struct BiquadSection
@@ -12,11 +18,15 @@ struct BiquadSection
     float z1 = 0.0f, z2 = 0.0f;
 
     /** Filters one sample. */
-    float processSample (float x) noexcept
+    float processSample (float x) noexcept { return filter (x, z1, z2); }
+
+    /** Filters x, one sample or channels side by side in lanes, with these coefficients and the state words
+        `s1` and `s2`, which it advances: for lanes, processSample's operations lane by lane. */
+    template <typename T> T filter (T x, T& s1, T& s2) const noexcept
     {
-        const float y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
+        const T y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
         return y;
     }
 

@@ -108,6 +108,14 @@ public:
     /** Lane 0. */
     float first() const noexcept { return simde_mm_cvtss_f32 (v); }
 
+    /** Lanes 0 and 1 of `low` in lanes 0 and 1, lanes 0 and 1 of `high` in lanes 2 and 3. */
+    static FloatLanes lowerHalves (FloatLanes low, FloatLanes high) noexcept
+    {
+        return FloatLanes (simde_mm_movelh_ps (low.v, high.v));
+    }
+    /** Lanes 2 and 3 moved to lanes 0 and 1 (and kept in 2 and 3). */
+    FloatLanes upperHalf() const noexcept { return FloatLanes (simde_mm_movehl_ps (v, v)); }
+
     friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept
     {
         return FloatLanes (simde_mm_add_ps (a.v, b.v));

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "FastTrig.h"
+#include "Lanes.h"
 
 #include <juce_core/juce_core.h>
-
-#include <emmintrin.h>
 
 #include <cmath>
 
@@ -40,7 +39,7 @@ public:
     void reset() noexcept { s1 = s2 = s3 = s4 = s5 = s6 = 0.0f; }
 
     /** Splits one sample into its low and high bands. */
-    void processSample (float x, float& low, float& high) noexcept
+    void split (float x, float& low, float& high) noexcept
     {
         const float k = R2 + g;
         float yH, yL, unused;
@@ -49,8 +48,8 @@ public:
         stage (yH, s5, s6, g, k, h, high, unused);
     }
 
-    /** Two crossovers with one cutoff (the left one's), side by side in an SSE2 register: the same operations as
-        processSample, so the bands are identical. The states live here from construction to store(). */
+    /** Two crossovers with one cutoff (the left one's), side by side in lanes: split()'s operations lane by lane,
+        so the bands are identical. The states live here from construction to store(). */
     class Pair
     {
     public:
@@ -58,78 +57,73 @@ public:
         Pair (LinkwitzRileyCrossover& leftBands, LinkwitzRileyCrossover& rightBands) noexcept
             : left (leftBands), right (rightBands)
         {
-            a1 = _mm_setr_ps (left.s1, right.s1, left.s1, right.s1);
-            b1 = _mm_setr_ps (left.s2, right.s2, left.s2, right.s2);
-            a2 = _mm_setr_ps (left.s3, left.s5, right.s3, right.s5);
-            b2 = _mm_setr_ps (left.s4, left.s6, right.s4, right.s6);
+            a1 = FloatLanes::pair (left.s1, right.s1);
+            b1 = FloatLanes::pair (left.s2, right.s2);
+            // The second stages of both bands: the low band's of left and right in lanes 0 and 1, the high band's
+            // in lanes 2 and 3.
+            a2 = FloatLanes::of (left.s3, right.s3, left.s5, right.s5);
+            b2 = FloatLanes::of (left.s4, right.s4, left.s6, right.s6);
             takeCoefficients (left);
         }
 
         /** Uses the coefficients of `source` from the next frame on. */
         void takeCoefficients (const LinkwitzRileyCrossover& source) noexcept
         {
-            g = _mm_set1_ps (source.g);
-            k = _mm_set1_ps (source.R2 + source.g);
-            h = _mm_set1_ps (source.h);
+            g = source.g;
+            k = source.R2 + source.g;
+            h = source.h;
         }
 
-        /** Splits one frame, left and right in the two lowest lanes: lanes low left, low right, high left, high
-            right. */
-        __m128 process (__m128 frame) noexcept
+        /** Splits one frame, left and right in lanes 0 and 1: their low bands into lanes 0 and 1 of `low`, their
+            high bands into lanes 0 and 1 of `high`. */
+        void split (FloatLanes frame, FloatLanes& low, FloatLanes& high) noexcept
         {
-            __m128 yH, yL;
-            stage (_mm_movelh_ps (frame, frame), a1, b1, g, k, h, yH, yL);
-            // The second stages of both bands and both channels in one pass: low, high, low, high.
-            __m128 yH2, yL2;
-            stage (_mm_unpacklo_ps (yL, yH), a2, b2, g, k, h, yH2, yL2);
-            return _mm_shuffle_ps (yL2, yH2, _MM_SHUFFLE (3, 1, 2, 0));
+            FloatLanes yH, yL;
+            stage (frame, a1, b1, g, k, h, yH, yL);
+            // Both bands' second stages in one pass.
+            FloatLanes yH2, yL2;
+            stage (FloatLanes::lowerHalves (yL, yH), a2, b2, g, k, h, yH2, yL2);
+            low = yL2;
+            high = yH2.upperHalf();
         }
 
         /** Hands the states back to the two crossovers. */
         void store() noexcept
         {
-            alignas (16) float v[4];
-            _mm_store_ps (v, a1);
+            float v[FloatLanes::size];
+            a1.store (v);
             left.s1 = v[0];
             right.s1 = v[1];
-            _mm_store_ps (v, b1);
+            b1.store (v);
             left.s2 = v[0];
             right.s2 = v[1];
-            _mm_store_ps (v, a2);
+            a2.store (v);
             left.s3 = v[0];
-            left.s5 = v[1];
-            right.s3 = v[2];
+            right.s3 = v[1];
+            left.s5 = v[2];
             right.s5 = v[3];
-            _mm_store_ps (v, b2);
+            b2.store (v);
             left.s4 = v[0];
-            left.s6 = v[1];
-            right.s4 = v[2];
+            right.s4 = v[1];
+            left.s6 = v[2];
             right.s6 = v[3];
         }
 
     private:
         LinkwitzRileyCrossover& left;
         LinkwitzRileyCrossover& right;
-        __m128 a1, b1, a2, b2, g, k, h;
+        FloatLanes a1, b1, a2, b2, g, k, h;
     };
 
 private:
-    static float plus (float a, float b) noexcept { return a + b; }
-    static float minus (float a, float b) noexcept { return a - b; }
-    static float times (float a, float b) noexcept { return a * b; }
-    static __m128 plus (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
-    static __m128 minus (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
-    static __m128 times (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
-
-    // One second-order state-variable stage on one channel (float) or on four lanes (__m128), k = R2 + g.
-    template <typename Lanes>
-    static void stage (Lanes x, Lanes& a, Lanes& b, Lanes g, Lanes k, Lanes h, Lanes& yH, Lanes& yL) noexcept
+    // One second-order state-variable stage on one channel (float) or lane by lane (FloatLanes), k = R2 + g.
+    template <typename T> static void stage (T x, T& a, T& b, T g, T k, T h, T& yH, T& yL) noexcept
     {
-        yH = times (minus (minus (x, times (k, a)), b), h);
-        const Lanes yB = plus (times (g, yH), a);
-        a = plus (times (g, yH), yB);
-        yL = plus (times (g, yB), b);
-        b = plus (times (g, yB), yL);
+        yH = (x - k * a - b) * h;
+        const T yB = g * yH + a;
+        a = g * yH + yB;
+        yL = g * yB + b;
+        b = g * yB + yL;
     }
 
     void update() noexcept

@@ -1,5 +1,32 @@
 #include "DeesserModule.h"
 
+namespace
+{
+// One sample of a channel (float), or of both side by side in lanes 0 and 1 (FloatLanes), through the band split
+// of `bands` (a crossover, or a pair of them), the envelope follower and the high band's gain reduction.
+template <typename T, typename Bands>
+forcedinline T deessed (Bands& bands, T xi, T& envelope, T attack, T release, float thresholdLevel) noexcept
+{
+    T low, high;
+    bands.split (xi, low, high);
+
+    const T level = lanes::abs (high);
+    envelope = (envelope - level) * lanes::select (envelope < level, attack, release) + level;
+
+    // Below the threshold the bands pass at unity and sum back to the input. Above it the high band loses
+    // 0.75 dB per dB of excess: 10^(0.75 (T - L) / 20) is (threshold / envelope)^0.75 as amplitudes.
+    const T reduction = lanes::choose (
+        envelope <= T (thresholdLevel), [] { return T (1.0f); },
+        [&]
+        {
+            // x^0.75 as sqrt (x) * sqrt (sqrt (x)): two square roots cost far less than a power function.
+            const T ratio = lanes::sqrt (thresholdLevel / envelope);
+            return ratio * lanes::sqrt (ratio);
+        });
+    return low + reduction * high;
+}
+} // namespace
+
 void DeesserModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -67,21 +94,8 @@ float DeesserModule::wetSample (int channel, float xi) noexcept
     auto& record = records[(size_t)channel];
     setCrossover (channel, smoothedCrossover);
 
-    float low = 0.0f, high = 0.0f;
-    record.bands.processSample (xi, low, high);
-
-    const float level = std::abs (high);
-    const float coefficient = record.envelope < level ? record.attackCoefficient : record.releaseCoefficient;
-    record.envelope = (record.envelope - level) * coefficient + level;
-
-    // Below the threshold the bands pass at unity and sum back to the input. Above it the high band loses
-    // 0.75 dB per dB of excess: 10^(0.75 (T - L) / 20) is (threshold / envelope)^0.75 as amplitudes.
-    const float thresholdLevel = thresholdGain (smoothedThreshold);
-    if (record.envelope <= thresholdLevel)
-        return low + high;
-    // x^0.75 as sqrt (x) * sqrt (sqrt (x)): two square roots cost far less than a power function.
-    const float ratio = std::sqrt (thresholdLevel / record.envelope);
-    return low + ratio * std::sqrt (ratio) * high;
+    return deessed (record.bands, xi, record.envelope, record.attackCoefficient, record.releaseCoefficient,
+                    thresholdGain (smoothedThreshold));
 }
 
 float DeesserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -114,16 +128,13 @@ void DeesserModule::processBlock (const ChainBlock& block) noexcept
         return;
     }
     // Frame by frame, both channels side by side: the frame's values, the smoothers and the crossover's design
-    // once, then the two band splits, envelopes and gains in the lanes of SSE2 registers. The operations per
-    // channel are processSample's, so both roads give the same samples.
+    // once, then the two band splits, envelopes and gains in lanes 0 and 1, by processSample's operations.
     float* left = block.channels[0];
     float* right = block.channels[1];
     LinkwitzRileyCrossover::Pair bands (records[0].bands, records[1].bands);
-    __m128 envelope = _mm_setr_ps (records[0].envelope, records[1].envelope, 0.0f, 0.0f);
-    const __m128 attack = _mm_setr_ps (records[0].attackCoefficient, records[1].attackCoefficient, 0.0f, 0.0f);
-    const __m128 release = _mm_setr_ps (records[0].releaseCoefficient, records[1].releaseCoefficient, 0.0f, 0.0f);
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 one = _mm_set1_ps (1.0f);
+    auto envelope = FloatLanes::pair (records[0].envelope, records[1].envelope);
+    const auto attack = FloatLanes::pair (records[0].attackCoefficient, records[1].attackCoefficient);
+    const auto release = FloatLanes::pair (records[0].releaseCoefficient, records[1].releaseCoefficient);
     for (int i = 0; i < block.numSamples; ++i)
     {
         if (frame.follow.isInactive())
@@ -131,14 +142,12 @@ void DeesserModule::processBlock (const ChainBlock& block) noexcept
         // At an input of 1 the input-gained sample is the input gain itself.
         const auto f = frameGains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
                                       block.refreshLength[i]);
-        const __m128 xi = _mm_mul_ps (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f), _mm_set1_ps (f.xi));
-        const __m128 gOut = _mm_set1_ps (f.gOut);
-        alignas (16) float out[4];
+        const FloatLanes xi = FloatLanes::pair (left[i], right[i]) * f.xi;
         if (std::abs (f.m) < 0.001f)
         {
-            _mm_store_ps (out, _mm_mul_ps (xi, gOut));
-            left[i] = out[0];
-            right[i] = out[1];
+            const FloatLanes y = xi * f.gOut;
+            left[i] = y.first();
+            right[i] = y.lane (1);
             continue;
         }
         stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
@@ -151,29 +160,14 @@ void DeesserModule::processBlock (const ChainBlock& block) noexcept
             bands.takeCoefficients (records[0].bands);
         }
 
-        const __m128 split = bands.process (xi);
-        const __m128 high = _mm_movehl_ps (split, split);
-        const __m128 level = _mm_andnot_ps (signBit, high);
-        const __m128 rising = _mm_cmplt_ps (envelope, level);
-        const __m128 coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
-        envelope = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (envelope, level), coefficient), level);
-
-        const __m128 thresholdLevel = _mm_set1_ps (thresholdGain (smoothedThreshold));
-        const __m128 below = _mm_cmple_ps (envelope, thresholdLevel);
-        const __m128 ratio = _mm_sqrt_ps (_mm_div_ps (thresholdLevel, envelope));
-        const __m128 reduction =
-            _mm_or_ps (_mm_and_ps (below, one), _mm_andnot_ps (below, _mm_mul_ps (ratio, _mm_sqrt_ps (ratio))));
-        const __m128 wet = _mm_add_ps (split, _mm_mul_ps (reduction, high));
-        const __m128 mix = _mm_set1_ps (f.m / 100.0f);
-        _mm_store_ps (out, _mm_mul_ps (gOut, _mm_add_ps (xi, _mm_mul_ps (mix, _mm_sub_ps (wet, xi)))));
-        left[i] = out[0];
-        right[i] = out[1];
+        const FloatLanes wet = deessed (bands, xi, envelope, attack, release, thresholdGain (smoothedThreshold));
+        const FloatLanes y = f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
+        left[i] = y.first();
+        right[i] = y.lane (1);
         lastRecord = 1;
     }
     bands.store();
     setCrossover (1, records[0].crossover);
-    alignas (16) float kept[4];
-    _mm_store_ps (kept, envelope);
-    records[0].envelope = kept[0];
-    records[1].envelope = kept[1];
+    records[0].envelope = envelope.first();
+    records[1].envelope = envelope.lane (1);
 }

@@ -6,8 +6,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <emmintrin.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -18,41 +16,6 @@ enum class PassBand
     low,
     high
 };
-
-namespace sloped_filter_detail
-{
-// The arithmetic of a section on one channel (float) or on both side by side (__m128): the same operations in the
-// same order, so both give the same bits.
-inline float times (float a, float b) noexcept { return a * b; }
-inline float plus (float a, float b) noexcept { return a + b; }
-inline float minus (float a, float b) noexcept { return a - b; }
-inline __m128 times (float a, __m128 b) noexcept { return _mm_mul_ps (_mm_set1_ps (a), b); }
-inline __m128 plus (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
-inline __m128 minus (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
-
-/** A section's two state words on one channel. */
-struct ChannelState
-{
-    float z1, z2;
-};
-
-/** A section's two state words on both channels, channel 0 in lane 0 and channel 1 in lane 1. */
-struct StereoState
-{
-    __m128 z1, z2;
-};
-
-/** One sample (or frame) through a section in transposed direct form II, as BiquadSection::processSample. */
-template <typename State, typename Lanes>
-forcedinline Lanes runSection (const BiquadSection& c, State& s, Lanes x) noexcept
-{
-    const Lanes y = plus (times (c.b0, x), s.z1);
-    s.z1 = plus (minus (times (c.b1, x), times (c.a1, y)), s.z2);
-    s.z2 = minus (times (c.b2, x), times (c.a2, y));
-    return y;
-}
-
-} // namespace sloped_filter_detail
 
 /**
     The filter of the low-pass and high-pass modules: four second-order sections per channel whose slope index
@@ -67,6 +30,9 @@ template <PassBand band> class SlopedFilterCascade
 {
     static constexpr float knee = 0.667f, room = 1.0f - knee;
     static constexpr size_t sectionCount = 4;
+
+    // The state words of the four sections, on one channel (float) or on both side by side (FloatLanes).
+    template <typename T> using States = std::array<BiquadState<T>, sectionCount>;
 
 public:
     /** One channel's four sections, section 0 first. */
@@ -103,29 +69,17 @@ public:
             fillAllPasses (sections, used, k, 1.0 / (butterworthQ * (1.0 + kk) + k));
     }
 
-    /** The clipper after the sections: the input itself up to 0.667 in magnitude, then a tanh bend that leaves the
-        knee with slope 1 and approaches 1, so a resonant or boosted signal stays bounded without a step. */
-    static float softClip (float y) noexcept
+    /** The clipper after the sections, on one value or lane by lane: the input itself up to 0.667 in magnitude,
+        then a tanh bend that leaves the knee with slope 1 and approaches 1, so a resonant or boosted signal stays
+        bounded without a step. */
+    template <typename T> static T softClip (T y) noexcept
     {
-        const float a = std::abs (y);
-        if (a <= knee)
+        const T a = lanes::abs (y);
+        const auto above = a > T (knee);
+        // Most samples lie below the knee: the bend is computed only when some lane passes it.
+        if (!lanes::any (above))
             return y;
-        return std::copysign (knee + room * fastTanh ((a - knee) / room), y);
-    }
-
-    /** softClip on every lane, to the bit; the bend is computed only when some lane passes the knee. */
-    static __m128 softClip (__m128 y) noexcept
-    {
-        const __m128 signBit = _mm_set1_ps (-0.0f);
-        const __m128 a = _mm_andnot_ps (signBit, y);
-        const __m128 above = _mm_cmpgt_ps (a, _mm_set1_ps (knee));
-        if (_mm_movemask_ps (above) == 0)
-            return y;
-        const __m128 bend =
-            fastTanh (FloatLanes (_mm_div_ps (_mm_sub_ps (a, _mm_set1_ps (knee)), _mm_set1_ps (room)))).v;
-        const __m128 bent = _mm_add_ps (_mm_set1_ps (knee), _mm_mul_ps (_mm_set1_ps (room), bend));
-        const __m128 signedBent = _mm_or_ps (bent, _mm_and_ps (signBit, y));
-        return _mm_or_ps (_mm_and_ps (above, signedBent), _mm_andnot_ps (above, y));
+        return lanes::select (above, lanes::copySign (knee + room * fastTanh ((a - knee) / room), y), y);
     }
 
     /** Stores the rate and gives both glides their 10 ms ramps. */
@@ -141,8 +95,7 @@ public:
     void reset (float frequency, float q, int slope) noexcept
     {
         for (auto& channel : states)
-            for (auto& s : channel)
-                s = {0.0f, 0.0f};
+            channel = {};
         frequencyGlide.setCurrentAndTargetValue (frequency);
         qGlide.setCurrentAndTargetValue (q);
         lastFrequency = frequency;
@@ -187,16 +140,12 @@ public:
     {
         if ((channel & 1) == 0)
             glide (frequency, q, slope, coefficients);
-        auto& channelStates = states[(size_t)(channel & 1)];
-        float y = xi;
-        for (size_t k = 0; k < coefficients.size(); ++k)
-            y = sloped_filter_detail::runSection (coefficients[k], channelStates[k], y);
-        return softClip (y);
+        return filterAndClip (coefficients, states[(size_t)(channel & 1)], xi);
     }
 
-    /** Both channels' sections side by side, channel 0 in the first lane of an SSE2 register and channel 1 in the
-        second: the operations of process(), so the results are identical. It holds the state words from
-        construction to store(); the cascade's own process() must not run in between. */
+    /** Both channels' sections side by side, channel 0 in lane 0 and channel 1 in lane 1: process()'s operations
+        lane by lane, so the results are identical. It holds the state words from construction to store(); the
+        cascade's own process() must not run in between. */
     class StereoRun
     {
     public:
@@ -207,19 +156,14 @@ public:
             {
                 const auto& left = cascade.states[0][k];
                 const auto& right = cascade.states[1][k];
-                lanes[k] = {_mm_setr_ps (left.z1, right.z1, 0.0f, 0.0f), _mm_setr_ps (left.z2, right.z2, 0.0f, 0.0f)};
+                frameStates[k] = {FloatLanes::pair (left.z1, right.z1), FloatLanes::pair (left.z2, right.z2)};
             }
         }
 
         /** One frame (channel 0 in lane 0, channel 1 in lane 1) through `sections` and the clipper. */
-        forcedinline __m128 process (__m128 x, const Sections& sections) noexcept
+        forcedinline FloatLanes process (FloatLanes x, const Sections& sections) noexcept
         {
-            // Written out section by section, so that the state words can stay in registers.
-            x = sloped_filter_detail::runSection (sections[0], lanes[0], x);
-            x = sloped_filter_detail::runSection (sections[1], lanes[1], x);
-            x = sloped_filter_detail::runSection (sections[2], lanes[2], x);
-            x = sloped_filter_detail::runSection (sections[3], lanes[3], x);
-            return softClip (x);
+            return filterAndClip (sections, frameStates, x);
         }
 
         /** Hands the state words back to the cascade. */
@@ -227,23 +171,32 @@ public:
         {
             for (size_t k = 0; k < sectionCount; ++k)
             {
-                alignas (16) float z1[4], z2[4];
-                _mm_store_ps (z1, lanes[k].z1);
-                _mm_store_ps (z2, lanes[k].z2);
-                cascade.states[0][k] = {z1[0], z2[0]};
-                cascade.states[1][k] = {z1[1], z2[1]};
+                const auto& s = frameStates[k];
+                cascade.states[0][k] = {s.z1.first(), s.z2.first()};
+                cascade.states[1][k] = {s.z1.lane (1), s.z2.lane (1)};
             }
         }
 
     private:
         SlopedFilterCascade& cascade;
-        sloped_filter_detail::StereoState lanes[sectionCount];
+        States<FloatLanes> frameStates;
     };
 
     /** The sections' coefficients, which both channels share (their state words are unused), for inspection. */
     const Sections& sectionCoefficients() const noexcept { return coefficients; }
 
 private:
+    // One sample, or one frame in lanes, through the four sections and the clipper.
+    template <typename T> static forcedinline T filterAndClip (const Sections& sections, States<T>& s, T x) noexcept
+    {
+        // Written out section by section, so that the state words can stay in registers.
+        x = sections[0].filter (x, s[0].z1, s[0].z2);
+        x = sections[1].filter (x, s[1].z1, s[1].z2);
+        x = sections[2].filter (x, s[2].z1, s[2].z2);
+        x = sections[3].filter (x, s[3].z1, s[3].z2);
+        return softClip (x);
+    }
+
     void designLimited (Sections& target, float frequency, float q, int slope) const noexcept
     {
         const float highest = std::min (sampleRate * 0.45f, 20000.0f);
@@ -300,7 +253,7 @@ private:
 
     float sampleRate = 44100.0f;
     Sections coefficients;
-    std::array<std::array<sloped_filter_detail::ChannelState, sectionCount>, 2> states{};
+    std::array<States<float>, 2> states{};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequencyGlide;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qGlide;
     float lastFrequency = 0.0f;

@@ -155,20 +155,19 @@ void SlopedFilterModule<band>::processStereo (float* left, float* right, const C
             const int i = start + j;
             if (v.road == Road::unchanged)
                 continue;
-            const __m128 xi = _mm_mul_ps (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f), _mm_set1_ps (v.gIn));
-            __m128 y;
+            const FloatLanes xi = FloatLanes::pair (left[i], right[i]) * v.gIn;
+            FloatLanes y;
             if (v.road == Road::gainsOnly)
             {
-                y = _mm_mul_ps (xi, _mm_set1_ps (v.gOut));
+                y = xi * v.gOut;
             }
             else
             {
-                const __m128 wet = run.process (xi, *v.sections);
-                const __m128 mixed = _mm_add_ps (xi, _mm_mul_ps (_mm_set1_ps (v.wetShare), _mm_sub_ps (wet, xi)));
-                y = _mm_mul_ps (_mm_set1_ps (v.gOut), mixed);
+                const FloatLanes wet = run.process (xi, *v.sections);
+                y = v.gOut * (xi + v.wetShare * (wet - xi));
             }
-            _mm_store_ss (left + i, y);
-            _mm_store_ss (right + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            left[i] = y.first();
+            right[i] = y.lane (1);
         }
         // The next chunk designs into the same slots.
         cascade.keep (*current);

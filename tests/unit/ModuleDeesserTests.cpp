@@ -227,11 +227,110 @@ TEST (LinkwitzRileyCrossover, MatchesJuceFilterWhileTheCutoffMovesEverySample)
             reference.setCutoffFrequency (cutoff);
             const float x = (i / 500) % 2 == 0 ? 2.0f * random.nextFloat() - 1.0f : ((i / 50) % 2 == 0 ? 1.0f : -1.0f);
             float low = 0.0f, high = 0.0f, expectedLow = 0.0f, expectedHigh = 0.0f;
-            crossover.processSample (x, low, high);
+            crossover.split (x, low, high);
             reference.processSample (0, x, expectedLow, expectedHigh);
             largest = std::max ({largest, std::abs (low - expectedLow), std::abs (high - expectedHigh)});
         }
         EXPECT_LT (largest, 1.0e-5f) << rate;
+    }
+}
+
+TEST (LinkwitzRileyCrossover, PairGivesEachChannelTheBitsOfItsOwnCrossover)
+{
+    // Two crossovers side by side in lanes against one crossover per channel, with the cut-off moving every sample
+    // and other noise on each channel. The pair hands its states back and takes them again every 100 samples, and
+    // the crossovers run a sample of their own in between, so a state in a wrong lane shows too.
+    LinkwitzRileyCrossover left, right, pairLeft, pairRight;
+    for (auto* crossover : {&left, &right, &pairLeft, &pairRight})
+        crossover->setSampleRate (48000.0);
+    juce::Random random (11);
+    const auto noise = [&random] { return 2.0f * random.nextFloat() - 1.0f; };
+    for (int run = 0; run < 40; ++run)
+    {
+        LinkwitzRileyCrossover::Pair pair (pairLeft, pairRight);
+        for (int i = 0; i < 100; ++i)
+        {
+            const float cutoff = 800.0f + 9000.0f * std::abs (std::sin (0.0011f * (float)(run * 100 + i)));
+            for (auto* crossover : {&left, &right, &pairLeft})
+                crossover->setCutoffFrequency (cutoff);
+            pair.takeCoefficients (pairLeft);
+            const float x[2] = {noise(), 0.3f * noise()};
+            float low[2], high[2];
+            left.split (x[0], low[0], high[0]);
+            right.split (x[1], low[1], high[1]);
+            FloatLanes pairLow, pairHigh;
+            pair.split (FloatLanes::pair (x[0], x[1]), pairLow, pairHigh);
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_EQ (pairLow.lane (c), low[c]) << "channel " << c << ", sample " << run * 100 + i;
+                ASSERT_EQ (pairHigh.lane (c), high[c]) << "channel " << c << ", sample " << run * 100 + i;
+            }
+        }
+        pair.store();
+        pairRight.copyCutoff (pairLeft);
+        float low[2], high[2], pairLow[2], pairHigh[2];
+        left.split (0.25f, low[0], high[0]);
+        right.split (-0.5f, low[1], high[1]);
+        pairLeft.split (0.25f, pairLow[0], pairHigh[0]);
+        pairRight.split (-0.5f, pairLow[1], pairHigh[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ (pairLow[c], low[c]) << "channel " << c << " after run " << run;
+            ASSERT_EQ (pairHigh[c], high[c]) << "channel " << c << " after run " << run;
+        }
+    }
+}
+
+TEST (DeesserModule, StereoBlockRoadGivesTheBitsOfTheScalarRoad)
+{
+    // Loud sibilance on the left, quieter on the right, under a threshold swept from above both to below both and a
+    // crossover swept across the sibilance: the channels' reductions switch at other frames. The stereo block road
+    // (both channels in lanes) and a mono module (which runs the one-value road in blocks too) against
+    // processSample, the one-value road.
+    const double rate = 48000.0;
+    const int cycleLength = 12000, length = 3 * cycleLength;
+    struct Case
+    {
+        int channels;
+        float thresholdStart, thresholdEnd, crossoverStart, crossoverEnd;
+    };
+    const Case cases[] = {
+        {2, 0.0f, -50.0f, 9000.0f, 2000.0f}, {2, -45.0f, -5.0f, 1500.0f, 8000.0f}, {1, 0.0f, -50.0f, 9000.0f, 2000.0f}};
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> input (c.channels, length);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const float s = (float)i / (float)rate;
+                const float sibilance = ch == 0 ? 0.5f : 0.05f;
+                input.setSample (
+                    ch, i,
+                    0.3f * std::sin (juce::MathConstants<float>::twoPi * 250.0f * s + (float)ch) +
+                        sibilance * std::sin (juce::MathConstants<float>::twoPi * (5000.0f + 300.0f * (float)ch) * s));
+            }
+        auto setUp = [&] (DeesserModule& deesser)
+        {
+            sweepFrameControls (deesser.frame);
+            deesser.threshold.setStart (c.thresholdStart);
+            deesser.threshold.setEnd (c.thresholdEnd);
+            deesser.frequency.setStart (c.crossoverStart);
+            deesser.frequency.setEnd (c.crossoverEnd);
+            deesser.prepare ({rate, 512, (juce::uint32)c.channels});
+        };
+        DeesserModule blocks, samples;
+        setUp (blocks);
+        setUp (samples);
+        const auto output = rendered (blocks, input, 512, cycleLength);
+        for (int i = 0; i < length; ++i)
+        {
+            const int pos = i % cycleLength;
+            for (int ch = 0; ch < c.channels; ++ch)
+                ASSERT_EQ (output.getSample (ch, i),
+                           samples.processSample (input.getSample (ch, i), ch, pos, cycleLength, pos, cycleLength))
+                    << c.channels << " channels, threshold " << c.thresholdStart << " to " << c.thresholdEnd
+                    << " dB, channel " << ch << ", sample " << i;
+        }
     }
 }
 

@@ -89,6 +89,17 @@ struct Sweep
     int slope;
 };
 
+// Sets the sweep's cut-off, Q and slope on `module` and prepares it for stereo at 48 kHz.
+template <typename Module> void sweepAndPrepare (Module& module, const Sweep& sweep)
+{
+    module.frequency.setStart (sweep.f0);
+    module.frequency.setEnd (sweep.f1);
+    module.q.setStart (sweep.q0);
+    module.q.setEnd (sweep.q1);
+    module.slope.set ((float)sweep.slope);
+    module.prepare ({48000.0, 512, 2});
+}
+
 // The largest difference from the plain computation over two refresh cycles of a full-scale signal behind +24 dB
 // of input gain, with every control swept: the module fed one sample at a time, and a twin through processBlock in
 // blocks of 512 (both channels side by side).
@@ -97,12 +108,7 @@ template <PassBand band> float worstDifferenceFromExact (const Sweep& sweep, con
     const auto configure = [&] (SlopedFilterModule<band>& module)
     {
         sweepFrameForExactness (module.frame);
-        module.frequency.setStart (sweep.f0);
-        module.frequency.setEnd (sweep.f1);
-        module.q.setStart (sweep.q0);
-        module.q.setEnd (sweep.q1);
-        module.slope.set ((float)sweep.slope);
-        module.prepare ({48000.0, 512, 2});
+        sweepAndPrepare (module, sweep);
     };
     SlopedFilterModule<band> module, twin;
     configure (module);
@@ -154,15 +160,81 @@ TEST (SlopedFilterModules, ClipperOnBothLanesGivesTheBitsOfTheScalarClipper)
     using Cascade = SlopedFilterCascade<PassBand::low>;
     for (float y = 0.0f; y < 40.0f; y = y < 0.6f ? y + 0.05f : y * 1.00001f + 1.0e-7f)
     {
-        alignas (16) float out[4];
-        _mm_store_ps (out, Cascade::softClip (_mm_setr_ps (y, -y, 0.0f, 0.0f)));
-        ASSERT_EQ (out[0], Cascade::softClip (y)) << y;
-        ASSERT_EQ (out[1], Cascade::softClip (-y)) << -y;
+        const auto clipped = Cascade::softClip (FloatLanes::pair (y, -y));
+        ASSERT_EQ (clipped.lane (0), Cascade::softClip (y)) << y;
+        ASSERT_EQ (clipped.lane (1), Cascade::softClip (-y)) << -y;
     }
     for (const float far : {INFINITY, -INFINITY})
+        ASSERT_EQ (Cascade::softClip (FloatLanes (far)).first(), Cascade::softClip (far));
+}
+
+namespace
+{
+// Two tones a channel, of other pitches on each, their level stepping every 700 frames: loud enough behind the
+// input gain to pass the clipper's knee on one channel while the other stays below it.
+juce::AudioBuffer<float> kneeCrossingTones (int length)
+{
+    juce::AudioBuffer<float> audio (2, length);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const float level = ((i / 700 + c) % 3 + 1) * 0.2f;
+            audio.setSample (c, i,
+                             level * (0.6f * std::sin (0.013f * (float)i * (float)(c + 2)) +
+                                      0.4f * std::sin (0.37f * (float)i + (float)c)));
+        }
+    return audio;
+}
+
+// The stereo block road (both channels in lanes, blocks of 512) against processSample, the one-value road, one
+// channel at a time: the same samples to the bit. Mix 100 % and output gain 0 dB leave the output within a rounding
+// of the clipper's, so the frames where one channel is bent and the other is not can be counted.
+template <typename Module> void expectBlockRoadGivesTheBitsOfTheScalarRoad (const Sweep& sweep, const char* name)
+{
+    const auto configure = [&] (Module& module)
     {
-        alignas (16) float out[4];
-        _mm_store_ps (out, Cascade::softClip (_mm_set1_ps (far)));
-        ASSERT_EQ (out[0], Cascade::softClip (far));
+        module.frame.follow.set (1.0f);
+        setConstant (module.frame.mix, 100.0f);
+        module.frame.inputGain.setStart (12.0f);
+        module.frame.inputGain.setEnd (0.0f);
+        sweepAndPrepare (module, sweep);
+    };
+    Module blocks, samples;
+    configure (blocks);
+    configure (samples);
+    const int length = 12000, cycleLength = 6000;
+    const auto input = kneeCrossingTones (length);
+    const auto output = rendered (blocks, input, 512, cycleLength);
+    const float knee = 0.667f;
+    int oneChannelBent = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const int pos = i % cycleLength;
+        bool bent[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const float y = samples.processSample (input.getSample (c, i), c, pos, cycleLength, pos, cycleLength);
+            ASSERT_EQ (output.getSample (c, i), y)
+                << name << ", slope " << sweep.slope << ", channel " << c << ", frame " << i;
+            bent[c] = std::abs (y) > knee;
+        }
+        oneChannelBent += bent[0] != bent[1] ? 1 : 0;
+    }
+    EXPECT_GT (oneChannelBent, 10) << name << ", slope " << sweep.slope << ": the clipper's lanes seldom parted";
+}
+} // namespace
+
+TEST (SlopedFilterModules, StereoBlockRoadGivesTheBitsOfTheScalarRoadThroughTheKnee)
+{
+    // Every slope, the cut-off and Q swept both ways through the resonance; each cycle restarts the sweep, so the
+    // glides move and the sections are redesigned on the way.
+    for (int slope = 0; slope <= 4; ++slope)
+    {
+        const Sweep sweeps[] = {{200.0f, 8000.0f, 0.5f, 12.0f, slope}, {12000.0f, 90.0f, 6.0f, 0.2f, slope}};
+        for (const auto& sweep : sweeps)
+        {
+            expectBlockRoadGivesTheBitsOfTheScalarRoad<LopassModule> (sweep, "low-pass");
+            expectBlockRoadGivesTheBitsOfTheScalarRoad<HipassModule> (sweep, "high-pass");
+        }
     }
 }
