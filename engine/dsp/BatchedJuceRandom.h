@@ -1,13 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Lanes.h"
 
-#include <emmintrin.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 /** juce::Random's sequence (its 48-bit linear congruential generator), drawn N values at a time. Each value's state is
     formed from the batch's starting state by a precomputed jump of its own, so the N multiplications run side by side
@@ -42,36 +43,28 @@ public:
     /** Moves the generator past one batch. */
     void skip() noexcept { state = (state * jumps[N - 1].multiplier + jumps[N - 1].increment) & mask; }
 
-    /** juce::Random::nextFloat() of a drawn value: 0..1, 1 itself excluded. */
-    static float toFloat (std::uint32_t value) noexcept
+    /** juce::Random::nextFloat() of drawn values, one (std::uint32_t) or four (IntLanes): 0..1, 1 itself excluded. */
+    template <typename Draws> static auto toFloat (Draws values) noexcept
     {
-        const float result = static_cast<float> (value) * (1.0f / 4294967296.0f); // a division by 2^32, exactly
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        const auto result = lanes::unsignedToFloat (values) * (1.0f / 4294967296.0f); // a division by 2^32, exactly
+        using T = std::remove_const_t<decltype (result)>;
+        // The top draws round up to 1, which nextFloat moves just below it.
+        return lanes::select (result == 1.0f, T (1.0f - std::numeric_limits<float>::epsilon()), result);
     }
 
-    /** toFloat of four drawn values. Each 32-bit value is converted as its two 16-bit halves, each exact in a float,
-        so the sum rounds once, as the conversion of the whole value does. */
-    static __m128 toFloats (__m128i values) noexcept
+    /** juce::Random::nextInt (32768) / 32767 of a drawn value: 0..1 both ends included, rounded as the float
+        division rounds: in double the product by 1 / 32767 lies far closer to the quotient than any float's
+        rounding edge. */
+    static float toUnit (std::uint32_t value) noexcept
     {
-        const __m128 high = _mm_cvtepi32_ps (_mm_srli_epi32 (values, 16));
-        const __m128 low = _mm_cvtepi32_ps (_mm_and_si128 (values, _mm_set1_epi32 (0xffff)));
-        const __m128 result = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (high, _mm_set1_ps (65536.0f)), low),
-                                          _mm_set1_ps (1.0f / 4294967296.0f));
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 top = _mm_cmpeq_ps (result, one);
-        return _mm_or_ps (_mm_and_ps (top, _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon())),
-                          _mm_andnot_ps (top, result));
+        return static_cast<float> (static_cast<double> (below (value, 32768)) * inverseOf32767);
     }
 
-    /** nextInt (32768) / 32767 of four drawn values, in 0..1 both ends included, rounded as the float division
-        rounds: in double the product by 1 / 32767 lies far closer to the quotient than any float's rounding edge. */
-    static __m128 toUnits (__m128i values) noexcept
+    /** toUnit of four drawn values. */
+    static FloatLanes toUnit (IntLanes values) noexcept
     {
-        const __m128i k = _mm_srli_epi32 (values, 17);
-        const __m128d inverse = _mm_set1_pd (1.0 / 32767.0);
-        const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtepi32_pd (k), inverse));
-        const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtepi32_pd (_mm_unpackhi_epi64 (k, k)), inverse));
-        return _mm_movelh_ps (low, high);
+        const IntLanes k = values.shiftedRight<17>(); // below (value, 32768) of each
+        return lanes::toFloat (DoubleLanes (k) * inverseOf32767, DoubleLanes (k.upperHalf()) * inverseOf32767);
     }
 
     /** juce::Random::nextInt (maxValue) of a drawn value: 0..maxValue - 1. */
@@ -83,6 +76,7 @@ public:
 private:
     static constexpr std::uint64_t mask = 0xffffffffffffull;
     static constexpr std::uint64_t multiplier = 0x5deece66dull;
+    static constexpr double inverseOf32767 = 1.0 / 32767.0;
 
     struct Jump
     {

@@ -107,6 +107,8 @@ public:
     }
     /** Lane 0. */
     float first() const noexcept { return simde_mm_cvtss_f32 (v); }
+    /** Lanes 2 and 3 moved to lanes 0 and 1 (and kept in 2 and 3). */
+    FloatLanes upperHalf() const noexcept { return FloatLanes (simde_mm_movehl_ps (v, v)); }
 
     /** Lanes 0 and 1 of `low` in lanes 0 and 1, lanes 0 and 1 of `high` in lanes 2 and 3. */
     static FloatLanes lowerHalves (FloatLanes low, FloatLanes high) noexcept
@@ -360,6 +362,11 @@ inline DoubleLanes min (DoubleLanes a, DoubleLanes b) noexcept { return DoubleLa
 template <typename T> inline T max (T a, T b) noexcept { return a > b ? a : b; }
 inline FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return FloatLanes (simde_mm_max_ps (a.v, b.v)); }
 inline DoubleLanes max (DoubleLanes a, DoubleLanes b) noexcept { return DoubleLanes (simde_mm_max_pd (a.v, b.v)); }
+/** x limited to low..high as min (max (x, low), high), lane by lane: NaN gives low. */
+template <typename T> inline T clamp (T x, ElementOf<T> low, ElementOf<T> high) noexcept
+{
+    return min (max (x, T (low)), T (high));
+}
 
 /** The magnitude: the sign bit cleared. */
 inline float abs (float x) noexcept { return std::abs (x); }
@@ -410,6 +417,14 @@ inline IntLanes roundToInt (DoubleLanes x) noexcept { return IntLanes (simde_mm_
 /** The integer part, toward zero, for |x| below 2^31. */
 inline std::int32_t truncateToInt (float x) noexcept { return static_cast<std::int32_t> (x); }
 inline IntLanes truncateToInt (FloatLanes x) noexcept { return IntLanes (simde_mm_cvttps_epi32 (x.v)); }
+
+/** x read as unsigned, as a float, rounded as the conversion rounds. Lanes convert as their two 16-bit halves, each
+    exact in a float, so the sum rounds once. */
+inline float unsignedToFloat (std::uint32_t x) noexcept { return static_cast<float> (x); }
+inline FloatLanes unsignedToFloat (IntLanes x) noexcept
+{
+    return FloatLanes (x.shiftedRight<16>()) * 65536.0f + FloatLanes (x & 0xffff);
+}
 
 /** x in double. For FloatLanes, lanes 0 and 1. */
 inline double toDouble (float x) noexcept { return x; }

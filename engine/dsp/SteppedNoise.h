@@ -1,35 +1,39 @@
 #pragma once
 
-#include <algorithm>
+#include "Lanes.h"
 
 /** Random sample-and-hold noise whose steps are smoothed by a two-sample polynomial band-limited step, blended
-    toward fresh white noise when the rate exceeds a quarter cycle per sample. */
-struct SteppedNoise
+    toward fresh white noise when the rate exceeds a quarter cycle per sample. One generator for float, one per lane
+    for FloatLanes, each lane giving the float generator's bits. */
+template <typename T> struct SteppedNoise
 {
     /** Phase in cycles (0..1). */
-    float phase = 0.0f;
+    T phase = 0.0f;
     /** Value of the current step. */
-    float level = 0.0f;
+    T level = 0.0f;
     /** Output base of the next call, holding the step's smoothing residue. */
-    float carried = 0.0f;
+    T carried = 0.0f;
     /** Steps per sample (cycles per sample). */
-    float rate = 0.001f;
+    T rate = 0.001f;
 
     /** One output value, given a fresh uniform value g in -1..1. */
-    float next (float g) noexcept
+    T next (T g) noexcept
     {
         phase += rate;
-        const float w = std::clamp ((rate - 0.25f) * 4.0f, 0.0f, 1.0f);
-        float out = carried;
-        float lv = level;
-        float h = 0.0f;
-        if (phase >= 1.0f)
+        const T w = lanes::clamp ((rate - 0.25f) * 4.0f, 0.0f, 1.0f);
+        T out = carried;
+        T lv = level;
+        T h = 0.0f;
+        const auto steps = phase >= 1.0f;
+        // At slow rates most calls take no step and skip this; lanes step only where their phase wrapped.
+        if (lanes::any (steps))
         {
-            phase -= 1.0f;
-            const float t = phase / rate; // the part of the sample since the step
-            out += 0.5f * t * t * (g - lv);
-            h = -0.5f * (1.0f - t) * (1.0f - t) * (g - lv);
-            lv = g;
+            const T wrapped = phase - 1.0f;
+            const T t = wrapped / rate; // the part of the sample since the step
+            out = lanes::select (steps, out + 0.5f * t * t * (g - lv), out);
+            h = lanes::keepWhere (steps, -0.5f * (1.0f - t) * (1.0f - t) * (g - lv));
+            lv = lanes::select (steps, g, lv);
+            phase = lanes::select (steps, wrapped, phase);
         }
         level = lv;
         carried = lv + h;

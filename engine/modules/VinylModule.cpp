@@ -2,8 +2,6 @@
 
 #include "SegmentFades.h"
 
-#include <limits>
-
 void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (spec.maximumBlockSize == 0 || spec.numChannels == 0)
@@ -13,171 +11,33 @@ void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
     fadeLength = static_cast<int> (spec.sampleRate * 0.01);
     if (fadeLength < 2)
         fadeLength = 1;
-    for (auto& generator : rumble)
-        generator.clear();
-    decay = static_cast<float> (std::exp (-1.0 / (spec.sampleRate * 0.008)));
-    dcPole = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * dcBlockerHz / spec.sampleRate));
-
-    // JUCE's low-pass design, its cutoff kept below the Nyquist frequency at low rates.
-    const double cutoff = std::min (8000.0, spec.sampleRate * maximumCutoffRatio);
-    const auto design = juce::dsp::IIR::Coefficients<float>::makeLowPass (spec.sampleRate, cutoff, 0.707f);
-    const float* c = design->getRawCoefficients();
-    for (auto& filter : hiss)
-    {
-        filter.b0 = c[0];
-        filter.b1 = c[1];
-        filter.b2 = c[2];
-        filter.a1 = c[3];
-        filter.a2 = c[4];
-    }
+    for (auto& side : sides)
+        side.rumble.clear();
+    coefficients = VinylNoiseCoefficients::at (spec.sampleRate);
     reset();
 }
 
 void VinylModule::reset() noexcept
 {
     holding = false;
-    crackleEnvelope = {0.0f, 0.0f};
-    clickEnvelope = {0.0f, 0.0f};
     held = {0.0f, 0.0f};
-    dcInput = {0.0f, 0.0f};
-    dcOutput = {0.0f, 0.0f};
-    for (auto& filter : hiss)
-        filter.reset();
+    for (auto& side : sides)
+        side.reset();
     gains.reset();
 }
 
-namespace
+VinylNoiseInputs<FloatLanes> VinylModule::drawPair (float a) noexcept
 {
-__m128 pairLanes (float left, float right) noexcept { return _mm_setr_ps (left, right, 0.0f, 0.0f); }
-float laneOf (__m128 v, int lane) noexcept
-{
-    alignas (16) float values[4];
-    _mm_store_ps (values, v);
-    return values[lane];
-}
-// v limited to 0..1 (v is never NaN here).
-__m128 clamp01 (__m128 v) noexcept { return _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (1.0f)); }
-// a where mask is set, else b.
-__m128 select (__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-}
-
-} // namespace
-
-VinylModule::NoiseLanes VinylModule::loadNoise() const noexcept
-{
-    return {pairLanes (rumble[0].phase, rumble[1].phase),
-            pairLanes (rumble[0].level, rumble[1].level),
-            pairLanes (rumble[0].carried, rumble[1].carried),
-            pairLanes (rumble[0].rate, rumble[1].rate),
-            pairLanes (lastRumble[0], lastRumble[1]),
-            pairLanes (crackleEnvelope[0], crackleEnvelope[1]),
-            pairLanes (clickEnvelope[0], clickEnvelope[1]),
-            pairLanes (hiss[0].z1, hiss[1].z1),
-            pairLanes (hiss[0].z2, hiss[1].z2),
-            pairLanes (dcInput[0], dcInput[1]),
-            pairLanes (dcOutput[0], dcOutput[1])};
-}
-
-void VinylModule::storeNoise (const NoiseLanes& n) noexcept
-{
-    for (size_t k = 0; k < 2; ++k)
-    {
-        const int lane = static_cast<int> (k);
-        rumble[k].phase = laneOf (n.phase, lane);
-        rumble[k].level = laneOf (n.level, lane);
-        rumble[k].carried = laneOf (n.carried, lane);
-        rumble[k].rate = laneOf (n.rate, lane);
-        lastRumble[k] = laneOf (n.lastRumble, lane);
-        crackleEnvelope[k] = laneOf (n.crackle, lane);
-        clickEnvelope[k] = laneOf (n.click, lane);
-        hiss[k].z1 = laneOf (n.z1, lane);
-        hiss[k].z2 = laneOf (n.z2, lane);
-        dcInput[k] = laneOf (n.dcIn, lane);
-        dcOutput[k] = laneOf (n.dcOut, lane);
-    }
-}
-
-VinylModule::NoiseDraw VinylModule::drawNoise (float a) noexcept
-{
-    // The draws in the order one juce::Random call each gave them: the rumble rates, the stepped values, the click
-    // chances, the hiss, each left then right, each straight from its own state into its lane (through an array the
-    // loads would wait on the stores). Every step is the per-side formula on both lanes at once.
-    const auto draw = [this] (std::size_t k) { return static_cast<int> (random.peek (k)); };
-    using Draws = BatchedJuceRandom<8>;
-    const __m128 uniform = Draws::toFloats (
-        _mm_setr_epi32 (draw (0), draw (1), draw (6), draw (7))); // rates left and right, hiss left and right
-    // Stepped values left and right, click chances.
-    const __m128 units = Draws::toUnits (_mm_setr_epi32 (draw (2), draw (3), draw (4), draw (5)));
+    const auto draws = pairDraws (random);
     random.skip();
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 two = _mm_set1_ps (2.0f);
-
-    NoiseDraw result;
-    result.age = _mm_set1_ps (a);
-    const float base = 0.5f + 11.5f * a;
-    // The rates' division by the sample rate as a product in double (see quotientByProduct), both sides in one
-    // register; lanes 2 and 3 come out 0.
-    const __m128 numerators = _mm_add_ps (_mm_mul_ps (two, uniform), _mm_set1_ps (base));
-    result.rate = clamp01 (_mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (numerators), _mm_set1_pd (inverseSampleRate))));
-    result.g = _mm_sub_ps (_mm_mul_ps (two, units), one);
-    // Clicks: a chance q below p gives a click of q / p.
-    const __m128 p = _mm_set1_ps (juce::jlimit (0.0f, 1.0f, 0.6f * a) * 0.3f);
-    const __m128 q = _mm_movehl_ps (units, units);
-    result.clicks = _mm_and_ps (_mm_cmpgt_ps (p, q), _mm_div_ps (q, p));
-    result.hiss =
-        _mm_mul_ps (_mm_set1_ps (a * 0.08f), _mm_sub_ps (_mm_mul_ps (two, _mm_movehl_ps (uniform, uniform)), one));
-    return result;
+    return noiseInputs (draws, a, inverseSampleRate);
 }
 
-__m128 VinylModule::advanceNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
+VinylNoiseInputs<float> VinylModule::drawLeft (float a) noexcept
 {
-    const __m128 one = _mm_set1_ps (1.0f);
-
-    // The stepped rumble.
-    n.rate = draw.rate;
-    const __m128 phase = _mm_add_ps (n.phase, n.rate);
-    __m128 rumbleOut;
-    if ((_mm_movemask_ps (_mm_cmpge_ps (phase, one)) & 3) == 0)
-    {
-        // No step on either side: the carried value becomes the level, the phase moves on.
-        const __m128 w = clamp01 (_mm_mul_ps (_mm_sub_ps (n.rate, _mm_set1_ps (0.25f)), _mm_set1_ps (4.0f)));
-        rumbleOut = _mm_add_ps (n.carried, _mm_mul_ps (_mm_sub_ps (draw.g, n.carried), w));
-        n.phase = phase;
-        n.carried = _mm_add_ps (n.level, _mm_setzero_ps());
-    }
-    else
-    {
-        // A step, once in thousands of samples: both sides through the generator's own code.
-        storeNoise (n);
-        rumbleOut = pairLanes (rumble[0].next (laneOf (draw.g, 0)), rumble[1].next (laneOf (draw.g, 1)));
-        n = loadNoise();
-    }
-
-    // Crackle: the envelope restarts where the rumble jumps.
-    const __m128 decayFactor = _mm_set1_ps (decay);
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (rumbleOut, n.lastRumble));
-    n.crackle = select (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.1f)), one, _mm_mul_ps (n.crackle, decayFactor));
-    n.lastRumble = rumbleOut;
-    n.click = select (_mm_cmpgt_ps (draw.clicks, _mm_setzero_ps()), one, _mm_mul_ps (n.click, decayFactor));
-
-    // Hiss: white noise through the low-pass (transposed direct form II, as BiquadSection).
-    const auto& h = hiss[0];
-    const __m128 x = draw.hiss;
-    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (h.b0), x), n.z1);
-    n.z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b1), x), _mm_mul_ps (_mm_set1_ps (h.a1), y)), n.z2);
-    n.z2 = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (h.b2), x), _mm_mul_ps (_mm_set1_ps (h.a2), y));
-
-    const __m128 sum = _mm_add_ps (
-        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (n.click, _mm_set1_ps (0.25f)), draw.age), draw.clicks),
-                    _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.15f), draw.age), n.crackle), rumbleOut)),
-        y);
-
-    // Without its DC (the clicks are positive only): one-pole high-pass y = x - x1 + pole * y1.
-    n.dcOut = _mm_add_ps (_mm_sub_ps (sum, n.dcIn), _mm_mul_ps (_mm_set1_ps (dcPole), n.dcOut));
-    n.dcIn = sum;
-    return n.dcOut;
+    const auto draws = sideDraws (random, 0);
+    random.skip();
+    return noiseInputs (draws, a, inverseSampleRate);
 }
 
 bool VinylModule::drawsFor (std::uint32_t frameNumber) noexcept
@@ -189,10 +49,10 @@ bool VinylModule::drawsFor (std::uint32_t frameNumber) noexcept
     return true;
 }
 
-void VinylModule::holdNoise (NoiseLanes& n, const NoiseDraw& draw) noexcept
+void VinylModule::holdNoise (VinylNoise<FloatLanes>& pair, const VinylNoiseInputs<FloatLanes>& inputs) noexcept
 {
-    const __m128 pair = _mm_add_ps (_mm_setzero_ps(), advanceNoise (n, draw));
-    held = {laneOf (pair, 0), laneOf (pair, 1)};
+    const FloatLanes noise = 0.0f + pair.next (inputs, coefficients);
+    held = {noise.lane (0), noise.lane (1)};
 }
 
 VinylModule::EdgeFades VinylModule::edgeFades (int stutterPos, int stutterLength, int refreshPos,
@@ -225,17 +85,19 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
         return xi * gOut;
 
     const float a = ageAt (t);
-    auto lanes = loadNoise();
     float n = 0.0f;
     if (numChannels < 2)
-        n = 0.0f + laneOf (advanceNoise (lanes, drawNoise (a)), 0);
+        n = 0.0f + sides[0].next (drawLeft (a), coefficients);
     else
     {
         if (drawsFor (frameNumber))
-            holdNoise (lanes, drawNoise (a));
+        {
+            auto pair = sideBySide (sides[0], sides[1]);
+            holdNoise (pair, drawPair (a));
+            takeApart (pair, sides[0], sides[1]);
+        }
         n = channel != 0 ? held[1] : held[0];
     }
-    storeNoise (lanes);
     return mixed (xi, n, quotientByProduct (m, 1.0 / 100.0), gOut,
                   edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
 }
@@ -265,11 +127,11 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
         EdgeFades fades;
     };
     Plan plans[run];
-    NoiseDraw draws[run];
+    VinylNoiseInputs<FloatLanes> inputs[run];
 
     float* const left = block.channels[0];
     float* const right = block.channels[1];
-    auto lanes = loadNoise();
+    auto pair = sideBySide (sides[0], sides[1]);
     for (int start = 0; start < block.numSamples; start += run)
     {
         const int count = std::min (run, block.numSamples - start);
@@ -299,7 +161,7 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
             if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))
             {
                 plan.kind = Kind::drawn;
-                draws[j] = drawNoise (ageAt (t));
+                inputs[j] = drawPair (ageAt (t));
             }
         }
 
@@ -318,12 +180,12 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
                 continue;
             }
             if (plan.kind == Kind::drawn)
-                holdNoise (lanes, draws[j]);
+                holdNoise (pair, inputs[j]);
             left[i] = mixed (xl, held[0], plan.mixFraction, plan.gOut, plan.fades);
             right[i] = mixed (xr, held[1], plan.mixFraction, plan.gOut, plan.fades);
         }
     }
-    storeNoise (lanes);
+    takeApart (pair, sides[0], sides[1]);
 }
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept

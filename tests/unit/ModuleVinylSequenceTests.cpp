@@ -4,14 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 namespace
 {
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
 // FNV-1a over the bit patterns of both channels: any changed sample changes it.
 std::uint64_t bitHash (const StereoSignal& s)
 {
@@ -19,8 +29,7 @@ std::uint64_t bitHash (const StereoSignal& s)
     for (const auto* channel : {&s.left, &s.right})
         for (const float v : *channel)
         {
-            std::uint32_t bits = 0;
-            std::memcpy (&bits, &v, sizeof (bits));
+            const std::uint32_t bits = bitsOf (v);
             for (int byte = 0; byte < 4; ++byte)
                 hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * 1099511628211ull;
         }
@@ -111,23 +120,123 @@ TEST (BatchedJuceRandom, DrawsJuceRandomsSequence)
 
 TEST (BatchedJuceRandom, ConvertsFourDrawsAsTheScalarConversions)
 {
-    // The top draw 0xffffffff rounds to 1 in a float and must come out just below it; a draw k / 32767 through the
-    // double product must round as the float division does, for every k.
-    const std::uint32_t topDraws[] = {0xffffffffu, 0xffffff80u, 0xffffff7fu, 0u};
-    alignas (16) float converted[4];
-    _mm_store_ps (converted, BatchedJuceRandom<8>::toFloats (_mm_loadu_si128 ((const __m128i*)topDraws)));
-    for (int lane = 0; lane < 4; ++lane)
+    // Draws at the edges: the top ones round to 1 in a float and must come out just below it, ties of the rounding
+    // to float go to the even neighbour, and the top bit reads as a value, not a sign.
+    using Draws = BatchedJuceRandom<8>;
+    const std::uint32_t edges[] = {0xffffffffu, 0xffffff80u, 0xffffff7fu, 0u,          1u,          0xffffu,
+                                   0x10000u,    0x1ffffu,    0x7fffffffu, 0x80000000u, 0x80000080u, 0x80000180u,
+                                   0x01000001u, 0x01000003u, 0x00ffffffu, 0xfffe0000u};
+    for (size_t k = 0; k < std::size (edges); k += 4)
     {
-        EXPECT_LT (converted[lane], 1.0f) << lane;
-        EXPECT_EQ (converted[lane], BatchedJuceRandom<8>::toFloat (topDraws[lane])) << lane;
+        const auto lanes = IntLanes::of ((std::int32_t)edges[k], (std::int32_t)edges[k + 1], (std::int32_t)edges[k + 2],
+                                         (std::int32_t)edges[k + 3]);
+        const FloatLanes floats = Draws::toFloat (lanes), units = Draws::toUnit (lanes);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const std::uint32_t draw = edges[k + (size_t)lane];
+            EXPECT_LT (floats.lane (lane), 1.0f) << std::hex << draw;
+            EXPECT_EQ (bitsOf (floats.lane (lane)), bitsOf (Draws::toFloat (draw))) << std::hex << draw;
+            EXPECT_EQ (bitsOf (units.lane (lane)), bitsOf (Draws::toUnit (draw))) << std::hex << draw;
+        }
     }
+    EXPECT_EQ (Draws::toFloat (0xffffffffu), 1.0f - std::numeric_limits<float>::epsilon());
+    EXPECT_EQ (Draws::toUnit (0xffffffffu), 1.0f);
+    EXPECT_EQ (bitsOf (Draws::toUnit (0u)), 0u);
 
+    // Every nextInt (32768) k, with the bits below it set in several ways: k / 32767 as the float division rounds it.
     for (std::uint32_t k = 0; k < 32768; k += 4)
     {
         const std::uint32_t draws[] = {k << 17, (k + 1) << 17 | 0x1ffffu, (k + 2) << 17, (k + 3) << 17 | 0x10000u};
-        _mm_store_ps (converted, BatchedJuceRandom<8>::toUnits (_mm_loadu_si128 ((const __m128i*)draws)));
+        const FloatLanes units = Draws::toUnit (IntLanes::of ((std::int32_t)draws[0], (std::int32_t)draws[1],
+                                                              (std::int32_t)draws[2], (std::int32_t)draws[3]));
         for (std::uint32_t lane = 0; lane < 4; ++lane)
-            ASSERT_EQ (converted[lane], (float)(k + lane) / 32767.0f) << k + lane;
+        {
+            ASSERT_EQ (units.lane ((int)lane), (float)(k + lane) / 32767.0f) << k + lane;
+            ASSERT_EQ (Draws::toUnit (draws[lane]), (float)(k + lane) / 32767.0f) << k + lane;
+        }
+    }
+}
+
+namespace
+{
+// Lane 0 of `both` against `left` and lane 1 against `right`, bit for bit.
+::testing::AssertionResult sameSides (FloatLanes both, float left, float right)
+{
+    if (bitsOf (both.lane (0)) == bitsOf (left) && bitsOf (both.lane (1)) == bitsOf (right))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "lanes " << both.lane (0) << ", " << both.lane (1) << " for sides " << left
+                                         << ", " << right;
+}
+
+// A triangle wave of period `period` frames, 0..1.
+float triangle (int frame, int period)
+{
+    const float phase = (float)(frame % period) / (float)period;
+    return 1.0f - std::abs (2.0f * phase - 1.0f);
+}
+} // namespace
+
+TEST (VinylNoise, TheLanesGiveEachSidesOneValueNoiseBitForBit)
+{
+    // Both sides in lanes against each side alone in float, from the same draws: every input, output and state
+    // word the same bits, frame by frame. The age sweeps 0..1 (resting at both ends) and the sample rate 4 Hz ..
+    // 262 kHz, so the rumble steps rarely or at every sample, its rate crosses the white-noise blend above a
+    // quarter step per sample and its clamp at 1, the clicks fire and the crackle restarts, on both sides.
+    BatchedJuceRandom<8> random (1234);
+    const auto coefficients = VinylNoiseCoefficients::at (48000.0);
+    std::array<VinylNoise<float>, 2> sides;
+    auto pair = sideBySide (sides[0], sides[1]);
+    struct Seen
+    {
+        int steps = 0, blends = 0, clamps = 0, clicks = 0, crackles = 0;
+    };
+    std::array<Seen, 2> seen;
+    for (int frame = 0; frame < 200000; ++frame)
+    {
+        const float a = std::clamp (1.2f * triangle (frame, 3001) - 0.1f, 0.0f, 1.0f);
+        const auto sampleRate = (float)(4.0 * std::exp2 (16.0 * triangle (frame, 8192)));
+        const double inverseSampleRate = 1.0 / (double)sampleRate;
+
+        const auto both = noiseInputs (pairDraws (random), a, inverseSampleRate);
+        const std::array<VinylNoiseInputs<float>, 2> each{noiseInputs (sideDraws (random, 0), a, inverseSampleRate),
+                                                          noiseInputs (sideDraws (random, 1), a, inverseSampleRate)};
+        random.skip();
+        ASSERT_TRUE (sameSides (both.rate, each[0].rate, each[1].rate)) << "rates, frame " << frame;
+        ASSERT_TRUE (sameSides (both.g, each[0].g, each[1].g)) << "stepped values, frame " << frame;
+        ASSERT_TRUE (sameSides (both.click, each[0].click, each[1].click)) << "clicks, frame " << frame;
+        ASSERT_TRUE (sameSides (both.hiss, each[0].hiss, each[1].hiss)) << "hiss, frame " << frame;
+        ASSERT_TRUE (sameSides (both.age, each[0].age, each[1].age)) << "age, frame " << frame;
+
+        std::array<float, 2> phases{sides[0].rumble.phase, sides[1].rumble.phase};
+        const FloatLanes noise = pair.next (both, coefficients);
+        const float left = sides[0].next (each[0], coefficients), right = sides[1].next (each[1], coefficients);
+        ASSERT_TRUE (sameSides (noise, left, right)) << "noise, frame " << frame;
+        int word = 0;
+        forEachStateWord (
+            [&] (const FloatLanes& lanes, float l, float r)
+            {
+                EXPECT_TRUE (sameSides (lanes, l, r)) << "state word " << word << ", frame " << frame;
+                ++word;
+            },
+            pair, sides[0], sides[1]);
+        ASSERT_FALSE (::testing::Test::HasFailure());
+
+        for (size_t k = 0; k < 2; ++k)
+        {
+            seen[k].steps += sides[k].rumble.phase < phases[k] + each[k].rate ? 1 : 0;
+            seen[k].blends += each[k].rate > 0.25f && each[k].rate < 1.0f ? 1 : 0;
+            seen[k].clamps += each[k].rate == 1.0f ? 1 : 0;
+            seen[k].clicks += each[k].click > 0.0f ? 1 : 0;
+            seen[k].crackles += sides[k].crackle == 1.0f ? 1 : 0;
+        }
+    }
+    for (size_t k = 0; k < 2; ++k)
+    {
+        EXPECT_GT (seen[k].steps, 1000) << k;
+        EXPECT_GT (seen[k].blends, 1000) << k;
+        EXPECT_GT (seen[k].clamps, 1000) << k;
+        EXPECT_GT (seen[k].clicks, 1000) << k;
+        EXPECT_GT (seen[k].crackles, 1000) << k;
     }
 }
 
