@@ -115,8 +115,6 @@ public:
     {
         return FloatLanes (simde_mm_movelh_ps (low.v, high.v));
     }
-    /** Lanes 2 and 3 moved to lanes 0 and 1 (and kept in 2 and 3). */
-    FloatLanes upperHalf() const noexcept { return FloatLanes (simde_mm_movehl_ps (v, v)); }
 
     friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept
     {
