@@ -13,7 +13,9 @@
 
     Comparisons give a mask, not a bool: lanes::select (mask, a, b) takes a where the mask is set, else b; for the
     one-value types the mask is a bool. min and max follow the vector units (a < b ? a : b, a > b ? a : b), so NaN and
-    signed zeros come out alike on both roads.
+    signed zeros come out alike on both roads. Where SIMDe's portable forms depart from SSE2's rules (the doubles'
+    min, max and rounding), the functions here keep SSE2's on every CPU, and tests check each against its one-value
+    form.
 */
 
 #include <simde/x86/sse2.h>
@@ -355,11 +357,27 @@ inline bool all (DoubleMask mask) noexcept { return mask.bits() == 0x3; }
 /** a < b ? a : b, lane by lane. */
 template <typename T> inline T min (T a, T b) noexcept { return a < b ? a : b; }
 inline FloatLanes min (FloatLanes a, FloatLanes b) noexcept { return FloatLanes (simde_mm_min_ps (a.v, b.v)); }
-inline DoubleLanes min (DoubleLanes a, DoubleLanes b) noexcept { return DoubleLanes (simde_mm_min_pd (a.v, b.v)); }
+inline DoubleLanes min (DoubleLanes a, DoubleLanes b) noexcept
+{
+#if defined(SIMDE_X86_SSE2_NATIVE)
+    return DoubleLanes (simde_mm_min_pd (a.v, b.v));
+#else
+    // SIMDe's min_pd takes the CPU's own minimum elsewhere, which differs on NaN and signed zeros.
+    return select (a < b, a, b);
+#endif
+}
 /** a > b ? a : b, lane by lane. */
 template <typename T> inline T max (T a, T b) noexcept { return a > b ? a : b; }
 inline FloatLanes max (FloatLanes a, FloatLanes b) noexcept { return FloatLanes (simde_mm_max_ps (a.v, b.v)); }
-inline DoubleLanes max (DoubleLanes a, DoubleLanes b) noexcept { return DoubleLanes (simde_mm_max_pd (a.v, b.v)); }
+inline DoubleLanes max (DoubleLanes a, DoubleLanes b) noexcept
+{
+#if defined(SIMDE_X86_SSE2_NATIVE)
+    return DoubleLanes (simde_mm_max_pd (a.v, b.v));
+#else
+    // As for min: the vector units' rule, not the CPU's own maximum.
+    return select (a > b, a, b);
+#endif
+}
 /** x limited to low..high as min (max (x, low), high), lane by lane: NaN gives low. */
 template <typename T> inline T clamp (T x, ElementOf<T> low, ElementOf<T> high) noexcept
 {
@@ -404,13 +422,22 @@ inline DoubleLanes sqrt (DoubleLanes x) noexcept { return DoubleLanes (simde_mm_
     1.5 * 2^23 (2^52) leaves no fraction: the compilers this builds with keep the pair unless told -ffast-math. */
 inline float nearestWhole (float x) noexcept { return (x + 12582912.0f) - 12582912.0f; }
 inline double nearestWhole (double x) noexcept { return (x + 6755399441055744.0) - 6755399441055744.0; }
+inline DoubleLanes nearestWhole (DoubleLanes x) noexcept { return (x + 6755399441055744.0) - 6755399441055744.0; }
 
 /** The nearest integer, ties to even, for |x| below 2^22 (float) or 2^31 (double). */
 inline std::int32_t roundToInt (float x) noexcept { return static_cast<std::int32_t> (nearestWhole (x)); }
 inline std::int32_t roundToInt (double x) noexcept { return static_cast<std::int32_t> (nearestWhole (x)); }
 inline IntLanes roundToInt (FloatLanes x) noexcept { return IntLanes (simde_mm_cvtps_epi32 (x.v)); }
 /** For DoubleLanes the two integers land in lanes 0 and 1 (lanes 2 and 3 zero). */
-inline IntLanes roundToInt (DoubleLanes x) noexcept { return IntLanes (simde_mm_cvtpd_epi32 (x.v)); }
+inline IntLanes roundToInt (DoubleLanes x) noexcept
+{
+#if defined(SIMDE_X86_SSE2_NATIVE)
+    return IntLanes (simde_mm_cvtpd_epi32 (x.v));
+#else
+    // SIMDe's cvtpd_epi32 rounds halves away from zero elsewhere: the whole number first, then the conversion.
+    return IntLanes (simde_mm_cvttpd_epi32 (nearestWhole (x).v));
+#endif
+}
 
 /** The integer part, toward zero, for |x| below 2^31. */
 inline std::int32_t truncateToInt (float x) noexcept { return static_cast<std::int32_t> (x); }
