@@ -9,6 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsimde-dev
     clang libclang-rt-14-dev llvm-14
+    g++-aarch64-linux-gnu qemu-user googletest
     xvfb xauth fonts-dejavu-core libxtst-dev
     fonts-league-spartan python3-pil
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs the whole test suite: unit and host-level tests, the unit
-# tests again under ASan+UBSan, the concurrency test under ThreadSanitizer, bounded fuzz runs, and a short
-# benchmark pass. KELVANE_JOBS caps the build and test jobs (default: every core).
+# tests again under ASan+UBSan, the concurrency test under ThreadSanitizer, the engine's module tests built for
+# aarch64 and run under qemu-user, bounded fuzz runs, and a short benchmark pass. KELVANE_JOBS caps the build
+# and test jobs (default: every core).
 # Every stage runs even when an earlier one fails. The run ends with one line per stage and, last, a line
 # "stages: N passed, N failed"; it exits non-zero if any stage failed.
 set -euo pipefail
@@ -23,6 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 build="$root/build-test"
 asan="$root/build-asan"
 tsan="$root/build-tsan"
+aarch64="$root/build-aarch64"
 
 # Runs a command with HOME and TMPDIR at empty folders of its own and fails it if anything is left in them
 # afterwards: tests keep what they write in scratch folders that they remove, and never write to the real home.
@@ -79,6 +81,16 @@ thread_sanitizer() {
             isolated setarch "$(uname -m)" -R ctest --test-dir "$tsan" --output-on-failure --no-tests=error -L concurrency
 }
 
+# The engine and its module tests cross-built for aarch64 (tests/cross) and run under qemu-user, so that every
+# kernel also builds and passes where there is no SSE2. readelf shows that the tests are ARM code.
+aarch64_tests() {
+    cmake -S "$root/tests/cross" -B "$aarch64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Aarch64Toolchain.cmake" &&
+        cmake --build "$aarch64" -j"$jobs" &&
+        readelf -h "$aarch64/kelvane_module_tests" | grep 'Machine: *AArch64' &&
+        isolated ctest --test-dir "$aarch64" --output-on-failure --no-tests=error -j"$jobs"
+}
+
 # A bounded fuzz run of one target (state restore or preset-file loader) in the ASan+UBSan tree.
 fuzz() {
     KELVANE_JOBS=$jobs isolated "$root/tools/run-fuzzers.sh" 20 "$asan" "$1"
@@ -123,6 +135,7 @@ run_stage unit unit_tests
 run_stage host host_tests
 run_stage ASan+UBSan asan_ubsan
 run_stage ThreadSanitizer thread_sanitizer
+run_stage aarch64 aarch64_tests
 run_stage "fuzz state" fuzz state
 run_stage "fuzz preset_file" fuzz preset_file
 run_stage benchmarks benchmarks

@@ -146,11 +146,17 @@ extern "C" void free (void* p) noexcept
     __libc_free (p);
 }
 
-// glibc's own entry points, reached past the counting versions below.
+// glibc's own entry points, reached past the counting versions below, under the oldest version each CPU's glibc
+// exports them with.
+#if defined(__aarch64__)
+#define KELVANE_GLIBC_BASE "GLIBC_2.17"
+#else
+#define KELVANE_GLIBC_BASE "GLIBC_2.2.5"
+#endif
 extern "C" int kelvaneRealMutexLock (pthread_mutex_t*);
 extern "C" int kelvaneRealMutexTrylock (pthread_mutex_t*);
-__asm__(".symver kelvaneRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver kelvaneRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__(".symver kelvaneRealMutexLock, __pthread_mutex_lock@" KELVANE_GLIBC_BASE);
+__asm__(".symver kelvaneRealMutexTrylock, __pthread_mutex_trylock@" KELVANE_GLIBC_BASE);
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {

@@ -1,8 +1,10 @@
+#include "ModuleBlockRunner.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 // While the limiter reports its look-ahead, every way a block can take through the processor (processed,
@@ -170,4 +172,46 @@ TEST (LatencyPaths, LimiterSwitchedBackOnStartsFromAnEmptyLookAhead)
     EXPECT_EQ (h.processor.stutterEngine.getLatencySamples(), lookAhead);
     for (int i = 0; i < lookAhead; ++i)
         ASSERT_EQ (next.getSample (0, i), 0.0f) << "old look-ahead audio at " << i;
+}
+
+TEST (SaturationModule, ItsDelayIsReportedAndTheGlobalDryPathFollowsIt)
+{
+    // The slice is longer than the cycle, so the engine passes the input straight to its chain; the saturation
+    // at mix 0 returns it 32 samples late, the limiter at mix 0 adds its look-ahead.
+    struct Case
+    {
+        bool limiter;
+        int latency;
+    };
+    const auto input = steppedTones (2, 4096);
+    for (const auto& c : {Case{false, 32}, Case{true, 96 + 32}})
+        for (const float mix : {0.0f, 30.0f, 100.0f})
+        {
+            ProcessorHarness harness;
+            for (const auto& [id, value] : std::vector<std::pair<const char*, float>>{{"stutterSync", 0.0f},
+                                                                                      {"stutterTimeFree", 10000.0f},
+                                                                                      {"refreshSync", 0.0f},
+                                                                                      {"refreshTimeFree", 500.0f},
+                                                                                      {"saturationDrive", 60.0f},
+                                                                                      {"saturationMix", 0.0f}})
+                harness.set (id, value);
+            if (c.limiter)
+            {
+                harness.set ("limiterThreshold", -12.0f);
+                harness.set ("limiterMix", 0.0f);
+            }
+            harness.set ("mix", mix);
+            auto audio = input;
+            harness.render (audio);
+            ASSERT_EQ (harness.processor.getLatencySamples(), c.latency);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (audio.getSample (ch, i), i < c.latency ? 0.0f : input.getSample (ch, i - c.latency))
+                        << "limiter " << c.limiter << ", mix " << mix << ", sample " << i;
+
+            // Inactive, the saturation delays nothing.
+            harness.set ("saturationFollow", 2.0f);
+            harness.render (audio);
+            EXPECT_EQ (harness.processor.getLatencySamples(), c.latency - 32);
+        }
 }

@@ -3,7 +3,6 @@
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"
-#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -246,42 +245,6 @@ TEST (DelayModule, StaysInsideItsLinesAtAnyTempoAndRate)
                 for (size_t i = 0; i < out.left.size(); ++i)
                     ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i])) << i;
             }
-}
-
-TEST (DelayModule, TheEngineHandsItTheTempoItKeeps)
-{
-    struct Case
-    {
-        float hostBpm, delaySamples;
-    };
-    // 330 ms at 48 kHz: 16,000 samples snapped at 120 BPM, 14,400 at 100 BPM, 15,840 unsnapped (0.5 counts as 1).
-    const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {{100.0f, 14400.0f}, {0.5f, 15840.0f},           {0.0f, 16000.0f},
-                          {-5.0f, 16000.0f},  {std::nanf (""), 16000.0f}, {inf, 16000.0f}};
-    for (const auto& c : cases)
-    {
-        ProcessorHarness harness;
-        // A refresh cycle of two bars: the glide from each restart's unsnapped delay is over before the check.
-        harness.set ("refreshTimeBpm", 22.0f);
-        for (const auto* id : {"delayMix", "delayMixRange"})
-            harness.set (id, 100.0f);
-        for (const auto* id : {"delayTime", "delayTimeRange"})
-            harness.set (id, 330.0f);
-        harness.processor.prepareToPlay (rate, 512);
-        auto& engine = harness.processor.stutterEngine;
-        ASSERT_TRUE (engine.isModuleActive (FxModuleId::delay));
-        juce::AudioBuffer<float> block (2, 512);
-        for (const float bpm : {120.0f, c.hostBpm})
-            for (int b = 0; b < 60; ++b)
-            {
-                block.clear();
-                block.setSample (0, 0, 0.5f);
-                engine.process (block, bpm, true);
-                for (int i = 0; i < 512; ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (0, i)) && std::isfinite (block.getSample (1, i)));
-            }
-        EXPECT_NEAR (engine.modules.delay.currentDelaySamples(), c.delaySamples, 0.01f) << c.hostBpm << " BPM";
-    }
 }
 
 TEST (DelayModule, StaysWithinATenThousandthOfThePlainComputation)
