@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 /** Two channels of samples (the right one empty for a mono run). */
@@ -148,9 +149,11 @@ void expectModuleFrameRules (const std::function<void (Module&, double)>& config
 }
 
 /** For a module whose processBlock runs both channels of a frame together: it gives what processSample gives, bit
-    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle and over
-    cycles of 1000 frames whose mix starts at 0, so that frames without the effect fall inside a block. */
-template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&))
+    for bit, in blocks of `blockSize`, with every control sweeping (`configureEffect` sets the module's own), over a
+    long cycle and over cycles of 1000 frames whose mix starts at 0, so that frames without the effect fall inside a
+    block. */
+template <typename Module>
+inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&), int blockSize = 512)
 {
     for (const int cycleLength : {44100, 1000})
     {
@@ -167,7 +170,7 @@ template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*co
         Module inBlocks, perSample;
         configure (inBlocks);
         configure (perSample);
-        const auto out = runModuleInBlocks (inBlocks, input, 512, cycleLength);
+        const auto out = runModuleInBlocks (inBlocks, input, blockSize, cycleLength);
         int differing = 0;
         for (int i = 0; i < frames; ++i)
         {
@@ -176,6 +179,14 @@ template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*co
             const float r = perSample.processSample (input.right[(size_t)i], 1, pos, cycleLength, pos, cycleLength);
             differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
         }
-        EXPECT_EQ (differing, 0) << cycleLength;
+        EXPECT_EQ (differing, 0) << "cycle " << cycleLength << ", blocks of " << blockSize;
     }
+}
+
+/** The same in blocks of each of `blockSizes`. */
+template <typename Module>
+inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&), std::initializer_list<int> blockSizes)
+{
+    for (const int blockSize : blockSizes)
+        expectBlocksGivePerSampleCalls (configureEffect, blockSize);
 }

@@ -416,5 +416,6 @@ TEST (TapesimModule, BlocksGiveWhatPerSampleCallsGive)
         {
             setSweep (m.wow, 0.0f, 100.0f);
             setSweep (m.flutter, 100.0f, 30.0f);
-        });
+        },
+        {512, 7});
 }
