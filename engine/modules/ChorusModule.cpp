@@ -8,6 +8,15 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr std::array<float, ChorusModule::numVoices> voiceRateFactor{0.8f, 1.0f, 1.2f};
 constexpr std::array<float, ChorusModule::numVoices> voiceOffsetMs{0.0f, 0.3f, 0.6f};
 
+// The voices' samples, `voice (v)` for voice v, weighted and summed: one channel, or both side by side.
+template <typename T, typename Voice> forcedinline T weightedSum (const T* weights, Voice&& voice) noexcept
+{
+    T sum = 0.0f;
+    for (size_t v = 0; v < ChorusModule::numVoices; ++v)
+        sum += weights[v] * voice (v);
+    return sum;
+}
+
 // The voices' weighted sum, normalised, through the 12 kHz one-pole: one channel, or both side by side.
 template <typename T> forcedinline T smoothedStep (T smoothed, T sum, T inverseGainSum, T coefficient) noexcept
 {
@@ -109,9 +118,7 @@ forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos,
     lines.write (k, xi);
     float delays[numVoices];
     voiceDelays (c, delays);
-    float sum = 0.0f;
-    for (size_t v = 0; v < numVoices; ++v)
-        sum += c.gain[v] * lines.read (k, delays[v]);
+    const float sum = weightedSum (c.gain.data(), [&] (size_t v) { return lines.read (k, delays[v]); });
     lines.advance (k);
     return mixedOutput (xi, wetOf (k, sum), m / 100.0f, gOut);
 }
@@ -156,9 +163,7 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
             continue;
         }
         lines.writePair (x);
-        FloatLanes sum;
-        for (size_t v = 0; v < numVoices; ++v)
-            sum += weight[v] * lines.readPair (delays[k][v]);
+        const FloatLanes sum = weightedSum (weight, [&] (size_t v) { return lines.readPair (delays[k][v]); });
         lines.advancePair();
         smoothed = smoothedStep (smoothed, sum, inverseGainSum, FloatLanes (smoothingCoefficient));
         smoothed.storePair (smooth + 2 * k);
