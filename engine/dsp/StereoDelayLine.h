@@ -1,6 +1,6 @@
 #pragma once
 
-#include <emmintrin.h>
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,35 +46,44 @@ public:
     /** Channel `c`'s sample `delay` (1..longestDelay()) samples before its write index, linearly interpolated. */
     float read (int c, float delay) const noexcept
     {
-        const int whole = static_cast<int> (delay); // positive, so truncation is the floor
-        const float fraction = delay - static_cast<float> (whole);
-        const int newer = (writeIndex[c] - whole) & mask;
-        return (1.0f - fraction) * samples[slot (newer, c)] + fraction * samples[slot ((newer - 1) & mask, c)];
+        const Tap tap = tapAt (writeIndex[c], delay);
+        return tap.between (samples[slot (tap.newer, c)], samples[slot (tap.older, c)]);
     }
 
     /** Writes both channels' current samples (lanes 0 and 1 of `lr`) at the shared write index. */
-    void writePair (__m128 lr) noexcept
-    {
-        _mm_storel_pi (reinterpret_cast<__m64*> (&samples[slot (writeIndex[0], 0)]), lr);
-    }
+    void writePair (FloatLanes lr) noexcept { lr.storePair (&samples[slot (writeIndex[0], 0)]); }
     /** Moves both write indexes on by one sample. */
     void advancePair() noexcept { writeIndex[0] = writeIndex[1] = (writeIndex[0] + 1) & mask; }
     /** Both channels at the same delay, in lanes 0 and 1 (lanes 2 and 3 are 0). */
-    __m128 readPair (float delay) const noexcept
+    FloatLanes readPair (float delay) const noexcept
     {
-        const int whole = static_cast<int> (delay);
-        const float fraction = delay - static_cast<float> (whole);
-        const int newer = (writeIndex[0] - whole) & mask;
-        const __m128 a = pairAt (newer), b = pairAt ((newer - 1) & mask);
-        return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - fraction), a), _mm_mul_ps (_mm_set1_ps (fraction), b));
+        const Tap tap = tapAt (writeIndex[0], delay);
+        return tap.between (FloatLanes::loadPair (&samples[slot (tap.newer, 0)]),
+                            FloatLanes::loadPair (&samples[slot (tap.older, 0)]));
     }
 
 private:
-    static size_t slot (int index, int c) noexcept { return static_cast<size_t> (2 * index + c); }
-    __m128 pairAt (int index) const noexcept
+    // The two indexes a read at a delay falls between, and how far it lies from the newer one.
+    struct Tap
     {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&samples[slot (index, 0)])));
+        int newer, older;
+        float fraction;
+
+        // The linear interpolation of one channel's samples, or of both side by side.
+        template <typename T> T between (T newerSample, T olderSample) const noexcept
+        {
+            return (1.0f - fraction) * newerSample + fraction * olderSample;
+        }
+    };
+
+    Tap tapAt (int index, float delay) const noexcept
+    {
+        const int whole = static_cast<int> (delay); // positive, so truncation is the floor
+        const int newer = (index - whole) & mask;
+        return {newer, (newer - 1) & mask, delay - static_cast<float> (whole)};
     }
+
+    static size_t slot (int index, int c) noexcept { return static_cast<size_t> (2 * index + c); }
 
     std::vector<float> samples;
     int writeIndex[2] = {0, 0};

@@ -2,10 +2,15 @@
 
 #include "ChainBlock.h"
 #include "FrameSharedGains.h"
-
-#include <emmintrin.h>
+#include "Lanes.h"
 
 #include <cmath>
+
+/** The common form of a module's output, gOut * (x + mixFraction * (wet - x)), for one value or side by side. */
+template <typename T> inline T mixedOutput (T x, T wet, T mixFraction, T gOut) noexcept
+{
+    return gOut * (x + mixFraction * (wet - x));
+}
 
 /** The frame values of a run of up to `capacity` consecutive frames of a stereo block, worked out before the run's
     signal, for a module whose two channels of a frame share them. */
@@ -30,11 +35,10 @@ template <int capacity> struct StereoFrameRun
     /** True when the effect runs in frame `k`. */
     bool wet (int k) const noexcept { return !(std::abs (mix[k]) < 0.001f); }
 
-    /** The common form's result for both channels of frame `k` (lanes 0 and 1): gOut * (x + m / 100 * (w - x)). */
-    __m128 mixed (int k, __m128 x, __m128 w) const noexcept
+    /** The common form's result for both channels of frame `k` (lanes 0 and 1). */
+    FloatLanes mixed (int k, FloatLanes x, FloatLanes w) const noexcept
     {
-        return _mm_mul_ps (_mm_set1_ps (gOut[k]),
-                           _mm_add_ps (x, _mm_mul_ps (_mm_set1_ps (mix[k] / 100.0f), _mm_sub_ps (w, x))));
+        return mixedOutput (x, w, FloatLanes (mix[k] / 100.0f), FloatLanes (gOut[k]));
     }
 
     float t[capacity];
@@ -43,9 +47,11 @@ template <int capacity> struct StereoFrameRun
     float gOut[capacity];
 };
 
-/** Lane 0 and lane 1 of `v`, into `left` and `right`. */
-inline void storePair (__m128 v, float& left, float& right) noexcept
+/** Lanes 0 and 1 of `lr` (FloatLanes, or the raw register DistortionModule still hands it), into `left` and
+    `right`. */
+template <typename Lanes> inline void storePair (Lanes lr, float& left, float& right) noexcept
 {
-    left = _mm_cvtss_f32 (v);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    const FloatLanes pair (lr);
+    left = pair.lane (0);
+    right = pair.lane (1);
 }

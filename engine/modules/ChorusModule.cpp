@@ -8,6 +8,23 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr std::array<float, ChorusModule::numVoices> voiceRateFactor{0.8f, 1.0f, 1.2f};
 constexpr std::array<float, ChorusModule::numVoices> voiceOffsetMs{0.0f, 0.3f, 0.6f};
 
+// The voices' samples, `voice (v)` for voice v, weighted and summed: one channel, or both side by side.
+template <typename T, typename Voice> forcedinline T weightedSum (const T* weights, Voice&& voice) noexcept
+{
+    T sum = 0.0f;
+    for (size_t v = 0; v < ChorusModule::numVoices; ++v)
+        sum += weights[v] * voice (v);
+    return sum;
+}
+
+// The voices' weighted sum, normalised, through the 12 kHz one-pole: one channel, or both side by side.
+template <typename T> forcedinline T smoothedStep (T smoothed, T sum, T inverseGainSum, T coefficient) noexcept
+{
+    return (sum * inverseGainSum - smoothed) * coefficient + smoothed;
+}
+
+// The soft saturation of the smoothed voices: one sample, or two frames of both channels.
+template <typename T> forcedinline T saturated (T smoothed) noexcept { return fastTanh (1.3f * smoothed) / 1.15f; }
 } // namespace
 
 void ChorusModule::prepare (const juce::dsp::ProcessSpec& spec)
@@ -82,8 +99,8 @@ forcedinline void ChorusModule::voiceDelays (Channel& c, float* delays) noexcept
 forcedinline float ChorusModule::wetOf (int k, float sum) noexcept
 {
     auto& c = channels[static_cast<size_t> (k)];
-    c.smoothed = (sum * c.inverseGainSum - c.smoothed) * smoothingCoefficient + c.smoothed;
-    return fastTanh (1.3f * c.smoothed) / 1.15f;
+    c.smoothed = smoothedStep (c.smoothed, sum, c.inverseGainSum, smoothingCoefficient);
+    return saturated (c.smoothed);
 }
 
 forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -101,12 +118,9 @@ forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos,
     lines.write (k, xi);
     float delays[numVoices];
     voiceDelays (c, delays);
-    float sum = 0.0f;
-    for (size_t v = 0; v < numVoices; ++v)
-        sum += c.gain[v] * lines.read (k, delays[v]);
+    const float sum = weightedSum (c.gain.data(), [&] (size_t v) { return lines.read (k, delays[v]); });
     lines.advance (k);
-    const float wet = wetOf (k, sum);
-    return gOut * (xi + (m / 100.0f) * (wet - xi));
+    return mixedOutput (xi, wetOf (k, sum), m / 100.0f, gOut);
 }
 
 float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -128,35 +142,31 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         }
     r.phase = l.phase;
 
-    __m128 weight[numVoices];
+    FloatLanes weight[numVoices];
     for (size_t v = 0; v < numVoices; ++v)
-        weight[v] = _mm_setr_ps (l.gain[v], r.gain[v], 0.0f, 0.0f);
-    const __m128 inverseGainSum = _mm_setr_ps (l.inverseGainSum, r.inverseGainSum, 0.0f, 0.0f);
-    const __m128 coefficient = _mm_set1_ps (smoothingCoefficient);
-    __m128 smoothed = _mm_setr_ps (l.smoothed, r.smoothed, 0.0f, 0.0f);
+        weight[v] = FloatLanes::pair (l.gain[v], r.gain[v]);
+    const FloatLanes inverseGainSum = FloatLanes::pair (l.inverseGainSum, r.inverseGainSum);
+    FloatLanes smoothed = FloatLanes::pair (l.smoothed, r.smoothed);
     float* left = block.channels[0] + start;
     float* right = block.channels[1] + start;
     // Each frame's input-gained pair and smoothed pair, left and right side by side; the saturation then takes two
     // frames (four lanes) at once.
-    alignas (16) float inputs[2 * subBlock + 2];
-    alignas (16) float smooth[2 * subBlock + 2];
+    float inputs[2 * subBlock + 2];
+    float smooth[2 * subBlock + 2];
     for (int k = 0; k < count; ++k)
     {
-        const __m128 x = _mm_setr_ps (left[k] * run.gIn[k], right[k] * run.gIn[k], 0.0f, 0.0f);
-        _mm_storel_pi (reinterpret_cast<__m64*> (inputs + 2 * k), x);
+        const FloatLanes x = FloatLanes::pair (left[k] * run.gIn[k], right[k] * run.gIn[k]);
+        x.storePair (inputs + 2 * k);
         if (!run.wet (k))
         {
-            _mm_storel_pi (reinterpret_cast<__m64*> (smooth + 2 * k), _mm_setzero_ps());
+            FloatLanes().storePair (smooth + 2 * k);
             continue;
         }
         lines.writePair (x);
-        __m128 sum = _mm_setzero_ps();
-        for (size_t v = 0; v < numVoices; ++v)
-            sum = _mm_add_ps (sum, _mm_mul_ps (weight[v], lines.readPair (delays[k][v])));
+        const FloatLanes sum = weightedSum (weight, [&] (size_t v) { return lines.readPair (delays[k][v]); });
         lines.advancePair();
-        smoothed =
-            _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_mul_ps (sum, inverseGainSum), smoothed), coefficient), smoothed);
-        _mm_storel_pi (reinterpret_cast<__m64*> (smooth + 2 * k), smoothed);
+        smoothed = smoothedStep (smoothed, sum, inverseGainSum, FloatLanes (smoothingCoefficient));
+        smoothed.storePair (smooth + 2 * k);
     }
     storePair (smoothed, l.smoothed, r.smoothed);
     // An odd run's last pair of lanes takes silence.
@@ -165,14 +175,11 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
     for (int k = 0; k < count; k += 2)
     {
         const int next = k + 1 < count ? k + 1 : k;
-        const __m128 x = _mm_load_ps (inputs + 2 * k);
-        const __m128 wet =
-            _mm_div_ps (fastTanh (FloatLanes (_mm_mul_ps (_mm_set1_ps (1.3f), _mm_load_ps (smooth + 2 * k)))).v, _mm_set1_ps (1.15f));
-        const __m128 m =
-            _mm_setr_ps (run.mix[k] / 100.0f, run.mix[k] / 100.0f, run.mix[next] / 100.0f, run.mix[next] / 100.0f);
-        const __m128 g = _mm_setr_ps (run.gOut[k], run.gOut[k], run.gOut[next], run.gOut[next]);
-        alignas (16) float y[4];
-        _mm_store_ps (y, _mm_mul_ps (g, _mm_add_ps (x, _mm_mul_ps (m, _mm_sub_ps (wet, x)))));
+        const FloatLanes m =
+            FloatLanes::of (run.mix[k] / 100.0f, run.mix[k] / 100.0f, run.mix[next] / 100.0f, run.mix[next] / 100.0f);
+        const FloatLanes g = FloatLanes::of (run.gOut[k], run.gOut[k], run.gOut[next], run.gOut[next]);
+        float y[4];
+        mixedOutput (FloatLanes::load (inputs + 2 * k), saturated (FloatLanes::load (smooth + 2 * k)), m, g).store (y);
         left[k] = y[0];
         right[k] = y[1];
         if (k + 1 < count)

@@ -3,6 +3,16 @@
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+// The DC blocker on the delayed sample `y` of one channel, or of both side by side: it keeps the feedback loop
+// bounded, and its output is both what is heard and what is fed back.
+template <typename T> forcedinline T blocked (T y, T& input, T& output) noexcept
+{
+    const T z = y - input + 0.995f * output;
+    input = y;
+    output = z;
+    return z;
+}
 } // namespace
 
 void FlangerModule::prepare (const juce::dsp::ProcessSpec& spec)
@@ -62,17 +72,10 @@ float FlangerModule::processSampleInline (float x, int channel, int stutterPos, 
         startFrame (t);
     const int k = channel > 0 ? 1 : 0;
     auto& c = channels[static_cast<size_t> (k)];
-    const float y = lines.read (k, delayOf (c));
-
-    // The DC blocker keeps the feedback loop bounded; its output is both what is heard and what is fed back.
-    const float z = y - c.blockerInput + 0.995f * c.blockerOutput;
-    c.blockerInput = y;
-    c.blockerOutput = z;
-
+    const float z = blocked (lines.read (k, delayOf (c)), c.blockerInput, c.blockerOutput);
     lines.write (k, feedbackNow * z + xi);
     lines.advance (k);
-    const float wet = xi + z;
-    return gOut * (xi + (m / 100.0f) * (wet - xi));
+    return mixedOutput (xi, xi + z, m / 100.0f, gOut);
 }
 
 float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -95,8 +98,8 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
             delays[k][1] = delayOf (r);
         }
 
-    __m128 blockerInput = _mm_setr_ps (l.blockerInput, r.blockerInput, 0.0f, 0.0f);
-    __m128 blockerOutput = _mm_setr_ps (l.blockerOutput, r.blockerOutput, 0.0f, 0.0f);
+    FloatLanes blockerInput = FloatLanes::pair (l.blockerInput, r.blockerInput);
+    FloatLanes blockerOutput = FloatLanes::pair (l.blockerOutput, r.blockerOutput);
     float* left = block.channels[0] + start;
     float* right = block.channels[1] + start;
     for (int k = 0; k < count; ++k)
@@ -109,14 +112,12 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
             right[k] = xr * run.gOut[k];
             continue;
         }
-        const __m128 x = _mm_setr_ps (xl, xr, 0.0f, 0.0f);
-        const __m128 y = _mm_setr_ps (lines.read (0, delays[k][0]), lines.read (1, delays[k][1]), 0.0f, 0.0f);
-        const __m128 z = _mm_add_ps (_mm_sub_ps (y, blockerInput), _mm_mul_ps (_mm_set1_ps (0.995f), blockerOutput));
-        blockerInput = y;
-        blockerOutput = z;
-        lines.writePair (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (feedbacks[k]), z), x));
+        const FloatLanes x = FloatLanes::pair (xl, xr);
+        const FloatLanes y = FloatLanes::pair (lines.read (0, delays[k][0]), lines.read (1, delays[k][1]));
+        const FloatLanes z = blocked (y, blockerInput, blockerOutput);
+        lines.writePair (feedbacks[k] * z + x);
         lines.advancePair();
-        storePair (run.mixed (k, x, _mm_add_ps (x, z)), left[k], right[k]);
+        storePair (run.mixed (k, x, x + z), left[k], right[k]);
     }
     storePair (blockerInput, l.blockerInput, r.blockerInput);
     storePair (blockerOutput, l.blockerOutput, r.blockerOutput);

@@ -2,8 +2,6 @@
 
 #include "FastMath.h"
 
-#include <emmintrin.h>
-
 #include <array>
 #include <cmath>
 #include <utility>
@@ -30,20 +28,18 @@ class TapeMachine
     }};
     static constexpr size_t sectionCount = sections.size();
 
+    // Each section's two integrator states.
+    template <typename T> using States = std::array<std::array<T, 2>, sectionCount>;
+
 public:
-    /** One sample through the core. */
+    /** One sample through the core: the one-value road of the kernels Pair runs lane by lane. */
     float process (float x) noexcept
     {
-        double s1[sectionCount], s2[sectionCount];
-        for (size_t k = 0; k < sectionCount; ++k)
-        {
-            s1[k] = states[k][0];
-            s2[k] = states[k][1];
-        }
-        const auto y = static_cast<float> (filter (static_cast<double> (x), s1, s2));
-        for (size_t k = 0; k < sectionCount; ++k)
-            states[k] = {s1[k], s2[k]};
-        return saturateAndRide (y);
+        // The cascade works on the states in place. Copied out into an array per state, GCC 12's basic-block
+        // vectoriser paired neighbouring sections' roundings to float, and value numbering then dropped them.
+        const float driven = static_cast<float> (filter (static_cast<double> (x), states)) * drive;
+        return static_cast<float> (
+            saturateAndRide (static_cast<double> (driven), static_cast<double> (compensation), envelope));
     }
 
     /** Clears the filter states and the gain-riding envelope. */
@@ -59,9 +55,8 @@ public:
     /** Level compensation applied after the saturator. */
     float compensation = 1.0f;
 
-    /** Two cores run side by side, one channel in each half of an SSE2 register: the filter cascades with the same
-        operations as process(), the saturators and riders with the same formulas in double. The states live here
-        from construction to store(). */
+    /** Two cores run side by side, one channel in each lane of DoubleLanes, with process()'s operations lane by
+        lane, so each channel gets what process() gives it. The states live here from construction to store(). */
     class Pair
     {
     public:
@@ -69,11 +64,9 @@ public:
         Pair (TapeMachine& leftCore, TapeMachine& rightCore) noexcept : left (leftCore), right (rightCore)
         {
             for (size_t k = 0; k < sectionCount; ++k)
-            {
-                s1[k] = _mm_set_pd (right.states[k][0], left.states[k][0]);
-                s2[k] = _mm_set_pd (right.states[k][1], left.states[k][1]);
-            }
-            envelopes = _mm_set_pd (right.envelope, left.envelope);
+                for (size_t j = 0; j < 2; ++j)
+                    states[k][j] = DoubleLanes::of (left.states[k][j], right.states[k][j]);
+            envelopes = DoubleLanes::of (left.envelope, right.envelope);
         }
 
         /** `count` frames through both cores, in place, frame i with drives[i] and compensations[i]. The cascades
@@ -83,20 +76,18 @@ public:
         {
             for (int i = 0; i < count; ++i)
             {
-                const __m128d y = filter (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r[i], l[i])), s1, s2);
-                alignas (16) float out[4];
-                _mm_store_ps (out, _mm_mul_ps (_mm_cvtpd_ps (y), _mm_set1_ps (drives[i])));
-                l[i] = out[0];
-                r[i] = out[1];
+                const DoubleLanes y = filter (lanes::toDouble (FloatLanes::pair (l[i], r[i])), states);
+                const FloatLanes driven = lanes::toFloat (y) * drives[i];
+                l[i] = driven.lane (0);
+                r[i] = driven.lane (1);
             }
             for (int i = 0; i < count; ++i)
             {
-                const __m128d y = saturateAndRide (_mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, r[i], l[i])),
-                                                   _mm_set1_pd (static_cast<double> (compensations[i])));
-                alignas (16) float out[4];
-                _mm_store_ps (out, _mm_cvtpd_ps (y));
-                l[i] = out[0];
-                r[i] = out[1];
+                const FloatLanes out =
+                    lanes::toFloat (saturateAndRide (lanes::toDouble (FloatLanes::pair (l[i], r[i])),
+                                                     DoubleLanes (static_cast<double> (compensations[i])), envelopes));
+                l[i] = out.lane (0);
+                r[i] = out.lane (1);
             }
         }
 
@@ -104,40 +95,20 @@ public:
         void store() noexcept
         {
             for (size_t k = 0; k < sectionCount; ++k)
-            {
-                _mm_storel_pd (&left.states[k][0], s1[k]);
-                _mm_storeh_pd (&right.states[k][0], s1[k]);
-                _mm_storel_pd (&left.states[k][1], s2[k]);
-                _mm_storeh_pd (&right.states[k][1], s2[k]);
-            }
-            _mm_storel_pd (&left.envelope, envelopes);
-            _mm_storeh_pd (&right.envelope, envelopes);
+                for (size_t j = 0; j < 2; ++j)
+                {
+                    left.states[k][j] = states[k][j].lane (0);
+                    right.states[k][j] = states[k][j].lane (1);
+                }
+            left.envelope = envelopes.lane (0);
+            right.envelope = envelopes.lane (1);
         }
 
     private:
-        // The saturator and rider of both channels on their driven, filtered samples `z`.
-        __m128d saturateAndRide (__m128d z, __m128d compensations) noexcept
-        {
-            const __m128d m = _mm_mul_pd (fastAsinh (DoubleLanes (z)).v, _mm_set1_pd (1.597717524));
-            const __m128d level = _mm_mul_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), m), compensations);
-            // Below the threshold level the target is 1e-25 and the logarithm's value is not used.
-            const __m128d levelDb = _mm_mul_pd (_mm_set1_pd (20.0 * 0.4342944819032518), fastLn (DoubleLanes (level)).v);
-            const __m128d over = _mm_mul_pd (_mm_set1_pd (ratio - 1.0), _mm_sub_pd (levelDb, _mm_set1_pd (threshold)));
-            const __m128d target = _mm_add_pd (_mm_set1_pd (1.0e-25),
-                                               _mm_and_pd (_mm_cmpgt_pd (level, _mm_set1_pd (thresholdLevel)), over));
-            const __m128d rising = _mm_cmplt_pd (envelopes, target);
-            const __m128d coefficient =
-                _mm_or_pd (_mm_and_pd (rising, _mm_set1_pd (release)), _mm_andnot_pd (rising, _mm_set1_pd (attack)));
-            envelopes = _mm_add_pd (target, _mm_mul_pd (_mm_sub_pd (envelopes, target), coefficient));
-            const __m128d gain = fineDecibelsToGain (DoubleLanes (_mm_sub_pd (envelopes, _mm_set1_pd (1.0e-25)))).v;
-            const __m128d scale = _mm_set1_pd (0.812830627 * 0.676083088 * 1.083927155);
-            return _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (scale, compensations), m), gain);
-        }
-
         TapeMachine& left;
         TapeMachine& right;
-        __m128d s1[sectionCount], s2[sectionCount];
-        __m128d envelopes;
+        States<DoubleLanes> states;
+        DoubleLanes envelopes;
     };
 
 private:
@@ -148,65 +119,63 @@ private:
     // The level at which the rider starts to act, 10^(threshold / 20): below it no logarithm is needed.
     static constexpr double thresholdLevel = 0.23173949970408805;
 
-    static double plus (double a, double b) noexcept { return a + b; }
-    static double minus (double a, double b) noexcept { return a - b; }
-    static double times (double a, double b) noexcept { return a * b; }
-    static double toFloatPrecision (double v) noexcept { return static_cast<float> (v); }
-    static __m128d plus (__m128d a, __m128d b) noexcept { return _mm_add_pd (a, b); }
-    static __m128d minus (__m128d a, __m128d b) noexcept { return _mm_sub_pd (a, b); }
-    static __m128d times (__m128d a, double b) noexcept { return _mm_mul_pd (a, _mm_set1_pd (b)); }
-    static __m128d times (double a, __m128d b) noexcept { return _mm_mul_pd (_mm_set1_pd (a), b); }
-    static __m128d toFloatPrecision (__m128d v) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (v)); }
-
-    // The cascade on one channel (double) or on two side by side (__m128d); each section's output is rounded to
-    // float before the next, as the model does. Sections with a zero output weight skip it (adding 0 * v is exact).
-    template <typename Lanes> static Lanes filter (Lanes v, Lanes* s1, Lanes* s2) noexcept
+    // The cascade on one channel (double) or on two side by side (DoubleLanes); each section's output is rounded to
+    // float before the next, as the model does.
+    template <typename T> static T filter (T v, States<T>& s) noexcept
     {
-        filterSections (v, s1, s2, std::make_index_sequence<sectionCount>{});
+        filterSections (v, s, std::make_index_sequence<sectionCount>{});
         return v;
     }
 
-    template <typename Lanes, size_t... k>
-    static void filterSections (Lanes& v, Lanes* s1, Lanes* s2, std::index_sequence<k...>) noexcept
+    template <typename T, size_t... k>
+    static void filterSections (T& v, States<T>& s, std::index_sequence<k...>) noexcept
     {
-        (section<k> (v, s1[k], s2[k]), ...);
+        (section<k> (v, s[k][0], s[k][1]), ...);
     }
 
     // One section, unrolled with its coefficients known, so that a zero output weight drops its term (adding
     // 0 * band to a finite sum changes nothing) and a unit weight its multiplication.
-    template <size_t k, typename Lanes> static void section (Lanes& v, Lanes& s1, Lanes& s2) noexcept
+    template <size_t k, typename T> static void section (T& v, T& s1, T& s2) noexcept
     {
         constexpr Section c = sections[k];
-        const Lanes w = minus (v, s2);
-        const Lanes band = plus (times (c.a1, s1), times (c.a2, w));
-        const Lanes low = plus (plus (s2, times (c.a2, s1)), times (c.a3, w));
-        s1 = minus (times (2.0, band), s1);
-        s2 = minus (times (2.0, low), s2);
+        const T w = v - s2;
+        const T band = c.a1 * s1 + c.a2 * w;
+        const T low = s2 + c.a2 * s1 + c.a3 * w;
+        s1 = 2.0 * band - s1;
+        s2 = 2.0 * low - s2;
         if constexpr (c.m0 == 0.0)
-            v = toFloatPrecision (times (c.m2, low));
+            v = inFloatPrecision (c.m2 * low);
         else if constexpr (c.m2 != 0.0)
-            v = toFloatPrecision (minus (plus (v, times (c.m1, band)), low)); // m0 1, m2 -1
+            v = inFloatPrecision (v + c.m1 * band - low); // m0 1, m2 -1
         else if constexpr (c.m1 != 0.0)
-            v = toFloatPrecision (plus (v, times (c.m1, band)));
+            v = inFloatPrecision (v + c.m1 * band);
         static_assert (c.m0 == 0.0 ? (c.m1 == 0.0 && c.m2 == 1.0) : (c.m0 == 1.0 && (c.m2 == 0.0 || c.m2 == -1.0)));
     }
 
-    // The saturator and the gain rider on one filtered sample.
-    float saturateAndRide (float y) noexcept
+    // v rounded to float and back.
+    template <typename T> static T inFloatPrecision (T v) noexcept { return lanes::toDouble (lanes::toFloat (v)); }
+
+    // The saturator and the gain rider on driven, filtered samples `z` (one channel in double, or two side by side
+    // in DoubleLanes), with the level compensation `compensations`; `envelopes` carries the rider on.
+    template <typename T> static T saturateAndRide (T z, T compensations, T& envelopes) noexcept
     {
-        const float m = static_cast<float> (fastAsinh (static_cast<double> (drive * y))) * 1.597717524f;
-        const float level = std::abs (m) * compensation;
-        double target = 1.0e-25;
-        if (level > thresholdLevel)
-        {
-            const double levelDb = 20.0 * 0.4342944819032518 * fastLn (static_cast<double> (level));
-            target += (ratio - 1.0) * (levelDb - threshold);
-        }
-        envelope = target + (envelope - target) * (envelope < target ? release : attack);
-        const float gain = fastDecibelsToGain (static_cast<float> (envelope - 1.0e-25));
-        return 0.812830627f * 0.676083088f * 1.083927155f * compensation * m * gain;
+        const T m = fastAsinh (z) * 1.597717524;
+        const T level = lanes::abs (m) * compensations;
+        // Below the threshold level the target is 1e-25: one value skips the logarithm, lanes drop its value.
+        const T over = lanes::choose (
+            level > T (thresholdLevel),
+            [level]
+            {
+                const T levelDb = 20.0 * 0.4342944819032518 * fastLn (level);
+                return (ratio - 1.0) * (levelDb - threshold);
+            },
+            [] { return T (0.0); });
+        const T target = 1.0e-25 + over;
+        envelopes = target + (envelopes - target) * lanes::select (envelopes < target, T (release), T (attack));
+        const T gain = fineDecibelsToGain (envelopes - 1.0e-25);
+        return 0.812830627 * 0.676083088 * 1.083927155 * compensations * m * gain;
     }
 
-    std::array<std::array<double, 2>, sectionCount> states{};
+    States<double> states{};
     double envelope = 1.0e-25;
 };

@@ -1,8 +1,6 @@
 #include "TremoloModule.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "Lanes.h"
 
 namespace
 {
@@ -13,26 +11,24 @@ constexpr double slowestSmoothingSpeed = 1.0 / 0.500002;
 // Frames whose gains are computed before they are applied to both channels.
 constexpr int gainRun = 64;
 
-// x = x * inGain; x = outGain * (x + mix * (wet * x - x)) for n samples, four at a time where the unit has them, in
-// the same order of operations either way.
+// The gate's wet gain on input-gained samples: outGain * (xi + mix * (wet * xi - xi)), for one frame or four.
+template <typename T> forcedinline T gated (T xi, T outGain, T mix, T wet) noexcept
+{
+    return outGain * (xi + mix * (wet * xi - xi));
+}
+
+// x = gated (x * inGain, ...) for n samples, four at a time and then one at a time.
 void applyGains (float* x, int n, const float* inGain, const float* outGain, const float* mix,
                  const float* wet) noexcept
 {
     int k = 0;
-#if defined(__SSE2__) || defined(_M_X64)
     for (; k + 4 <= n; k += 4)
     {
-        const __m128 xi = _mm_mul_ps (_mm_loadu_ps (x + k), _mm_loadu_ps (inGain + k));
-        const __m128 moved = _mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (wet + k), xi), xi);
-        const __m128 y = _mm_add_ps (xi, _mm_mul_ps (_mm_loadu_ps (mix + k), moved));
-        _mm_storeu_ps (x + k, _mm_mul_ps (_mm_loadu_ps (outGain + k), y));
+        const auto at = [k] (const float* p) { return FloatLanes::load (p + k); };
+        gated (at (x) * at (inGain), at (outGain), at (mix), at (wet)).store (x + k);
     }
-#endif
     for (; k < n; ++k)
-    {
-        const float xi = x[k] * inGain[k];
-        x[k] = outGain[k] * (xi + mix[k] * (wet[k] * xi - xi));
-    }
+        x[k] = gated (x[k] * inGain[k], outGain[k], mix[k], wet[k]);
 }
 } // namespace
 
@@ -87,7 +83,7 @@ float TremoloModule::processSampleInline (float x, int channel, int stutterPos, 
     if (std::abs (g) < std::numeric_limits<double>::min())
         g = 0.0;
     smoothed[k] = g;
-    return gOut * (xi + m / 100.0f * (static_cast<float> (g) * xi - xi));
+    return gated (xi, gOut, m / 100.0f, static_cast<float> (g));
 }
 
 float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -163,10 +164,11 @@ template <typename Module> inline float processSampleAt (Module& module, float x
 }
 
 /** For a module whose processBlock runs both channels of a frame together: it gives what processSample gives, bit
-    for bit, with every control sweeping (`configureEffect` sets the module's own), over a long cycle, over one with
-    the mix held at 0 and the gains away from 0 dB (a road of its own in most modules), and over cycles of 1000
-    frames whose mix starts at 0, so that frames without the effect fall inside a block. */
-template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&))
+    for bit, in blocks of `blockSize`, with every control sweeping (`configureEffect` sets the module's own), over a
+    long cycle, over one with the mix held at 0 and the gains away from 0 dB (a road of its own in most modules), and
+    over cycles of 1000 frames whose mix starts at 0, so that frames without the effect fall inside a block. */
+template <typename Module>
+inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&), int blockSize = 512)
 {
     struct Run
     {
@@ -187,7 +189,7 @@ template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*co
         Module inBlocks, perSample;
         configure (inBlocks);
         configure (perSample);
-        const auto out = runModuleInBlocks (inBlocks, input, 512, run.cycleLength);
+        const auto out = runModuleInBlocks (inBlocks, input, blockSize, run.cycleLength);
         int differing = 0;
         for (int i = 0; i < frames; ++i)
         {
@@ -196,6 +198,15 @@ template <typename Module> inline void expectBlocksGivePerSampleCalls (void (*co
             const float r = processSampleAt (perSample, input.right[(size_t)i], 1, pos, run.cycleLength);
             differing += (l != out.left[(size_t)i]) + (r != out.right[(size_t)i]);
         }
-        EXPECT_EQ (differing, 0) << "cycle " << run.cycleLength << ", mix " << run.mixStart << " to " << run.mixEnd;
+        EXPECT_EQ (differing, 0) << "cycle " << run.cycleLength << ", mix " << run.mixStart << " to " << run.mixEnd
+                                 << ", blocks of " << blockSize;
     }
+}
+
+/** The same in blocks of each of `blockSizes`. */
+template <typename Module>
+inline void expectBlocksGivePerSampleCalls (void (*configureEffect) (Module&), std::initializer_list<int> blockSizes)
+{
+    for (const int blockSize : blockSizes)
+        expectBlocksGivePerSampleCalls (configureEffect, blockSize);
 }

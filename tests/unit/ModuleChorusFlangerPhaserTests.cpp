@@ -3,6 +3,7 @@
 #include "FlangerModule.h"
 #include "InterpolatedDelayLine.h"
 #include "PhaserModule.h"
+#include "StereoDelayLine.h"
 #include "TrackedSinCos.h"
 
 #include "ModulationModuleRun.h"
@@ -559,6 +560,8 @@ TEST (ChorusModule, MatchesTheExactFunctionsWithinTheTolerance)
     }
 }
 
+// The stereo runs take left and right side by side in lanes, the per-sample calls one channel at a time; blocks of 7
+// give the chorus runs of an odd length, whose saturation pairs the last frame with itself.
 TEST (ChorusModule, BlocksGiveWhatPerSampleCallsGive)
 {
     expectBlocksGivePerSampleCalls<ChorusModule> (
@@ -566,7 +569,8 @@ TEST (ChorusModule, BlocksGiveWhatPerSampleCallsGive)
         {
             setSweep (m.depth, 100.0f, 20.0f);
             setSweep (m.rate, 10.0f, 0.2f);
-        });
+        },
+        {512, 7});
 }
 
 TEST (FlangerModule, BlocksGiveWhatPerSampleCallsGive)
@@ -577,7 +581,35 @@ TEST (FlangerModule, BlocksGiveWhatPerSampleCallsGive)
             setSweep (m.depth, 100.0f, 20.0f);
             setSweep (m.rate, 20.0f, 0.1f);
             setSweep (m.feedback, 0.9f, -0.9f);
-        });
+        },
+        {512, 7});
+}
+
+// The pair calls read and write both channels at once with the single-channel calls' arithmetic per lane.
+TEST (StereoDelayLine, PairCallsGiveEachChannelWhatItsOwnCallsGive)
+{
+    StereoDelayLine paired, single;
+    for (auto* line : {&paired, &single})
+        line->allocate (1000.0, 0.03, 16); // 32 samples: the reads wrap round many times
+    const auto input = moduleTestSignal (2000, 1.0f);
+    int differing = 0;
+    for (size_t i = 0; i < input.left.size(); ++i)
+    {
+        paired.writePair (FloatLanes::pair (input.left[i], input.right[i]));
+        single.write (0, input.left[i]);
+        single.write (1, input.right[i]);
+        // Whole and fractional delays over the whole line, from 1 to the longest.
+        const float delay = 1.0f + (paired.longestDelay() - 1.0f) * (0.5f + 0.5f * std::sin (0.37f * (float)i));
+        for (const float d : {delay, std::floor (delay), paired.longestDelay(), 1.0f})
+        {
+            const FloatLanes both = paired.readPair (d);
+            differing += (both.lane (0) != single.read (0, d)) + (both.lane (1) != single.read (1, d));
+        }
+        paired.advancePair();
+        single.advance (0);
+        single.advance (1);
+    }
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (FlangerModule, MatchesTheExactFunctionsWithinTheTolerance)

@@ -366,3 +366,56 @@ TEST (TapesimModule, StaysWithinMinus100DecibelsOfTheExactComputationInBlocksAnd
         EXPECT_GT (worst, 0.0f); // the module computes its own way, not a copy of the above
     }
 }
+
+TEST (TapeMachine, PairedCoresGiveEachChannelWhatOneCoreGivesIt)
+{
+    // Runs of frames through two paired cores against two cores a sample at a time: quiet stretches below the
+    // rider's threshold and loud ones far above it (the envelope rising and falling), the drive and compensation
+    // moving every frame as wow and flutter move them.
+    const int frames = 48000;
+    const auto input = moduleTestSignal (frames, 1.0f);
+    std::array<TapeMachine, 2> paired, single;
+    std::vector<float> left (64), right (64), drives (64), compensations (64);
+    int differing = 0;
+    for (int start = 0; start < frames; start += 64)
+    {
+        for (int k = 0; k < 64; ++k)
+        {
+            const int i = start + k;
+            const float loudness = (i / 6000) % 2 == 0 ? 0.05f : 4.0f;
+            const float amount = 0.5f + 0.5f * std::sin (0.001f * (float)i);
+            left[(size_t)k] = loudness * input.left[(size_t)i];
+            right[(size_t)k] = loudness * input.right[(size_t)i];
+            drives[(size_t)k] = 1.0f + 1.57f * amount;
+            compensations[(size_t)k] = std::pow (10.0f, -0.2f * amount);
+        }
+        std::array<float, 64> expectedLeft, expectedRight;
+        for (size_t k = 0; k < 64; ++k)
+        {
+            for (auto& core : single)
+            {
+                core.drive = drives[k];
+                core.compensation = compensations[k];
+            }
+            expectedLeft[k] = single[0].process (left[k]);
+            expectedRight[k] = single[1].process (right[k]);
+        }
+        TapeMachine::Pair cores (paired[0], paired[1]);
+        cores.process (left.data(), right.data(), drives.data(), compensations.data(), 64);
+        cores.store();
+        for (size_t k = 0; k < 64; ++k)
+            differing += (left[k] != expectedLeft[k]) + (right[k] != expectedRight[k]);
+    }
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (TapesimModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    expectBlocksGivePerSampleCalls<TapesimModule> (
+        [] (TapesimModule& m)
+        {
+            setSweep (m.wow, 0.0f, 100.0f);
+            setSweep (m.flutter, 100.0f, 30.0f);
+        },
+        {512, 7});
+}

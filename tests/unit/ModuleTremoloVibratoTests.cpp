@@ -250,6 +250,19 @@ TEST (VibratoModule, MatchesTheExactSineWithinTheTolerance)
     }
 }
 
+// A stereo block applies the gate's gains four frames at a time in lanes and the rest one at a time; blocks of 7
+// leave three over in every block.
+TEST (TremoloModule, BlocksGiveWhatPerSampleCallsGive)
+{
+    expectBlocksGivePerSampleCalls<TremoloModule> (
+        [] (TremoloModule& m)
+        {
+            setSweep (m.speed, 0.5f, 20.0f);
+            setSweep (m.depth, 100.0f, 10.0f);
+        },
+        {512, 7});
+}
+
 TEST (VibratoModule, BlocksGiveWhatPerSampleCallsGive)
 {
     expectBlocksGivePerSampleCalls<VibratoModule> (
