@@ -127,7 +127,8 @@ bool FadeModule::enterCell (int pos, int length) noexcept
     const int start = pos - pos % gridStep;
     if (start == cellStart)
         return cellSmooth;
-    const PointGains from = cellStart >= 0 && start == cellStart + gridStep ? cellEnd : gainsAt (start, length);
+    const PointGains from =
+        cellStart >= 0 && start == cellStart + gridStep && gridStep > 1 ? cellEnd : gainsAt (start, length);
     cellStart = start;
     if (gridStep == 1)
     {
