@@ -188,3 +188,22 @@ TEST (FadeModule, BlocksStayWithinMinus100DecibelsOfThePerSampleFormulaWhileEver
         }
     }
 }
+
+TEST (FadeModule, TheParabolaGainsFourSamplesAtATimeAsOneAtATime)
+{
+    // multiplyByParabola takes four samples at a time and the rest one by one, with the one-value gain's operations
+    // in each lane: every sample gets the bits of gain.at (its offset), whatever its place in the run.
+    const GainParabola gain{0.8f, -3.1e-3f, 2.7e-5f};
+    for (const int first : {0, 1, 13, 255, 4093})
+        for (const int n : {1, 3, 4, 7, 64, 259})
+        {
+            std::vector<float> samples ((size_t)n);
+            for (int k = 0; k < n; ++k)
+                samples[(size_t)k] = std::sin (0.3f * (float)k) + 0.01f;
+            auto gained = samples;
+            multiplyByParabola (gained.data(), n, gain, first);
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ (gained[(size_t)k], samples[(size_t)k] * gain.at (first + k))
+                    << "first " << first << ", " << n << " samples, sample " << k;
+        }
+}
