@@ -49,9 +49,11 @@ struct PointGains
 /** One cell's gains: a and b on the parabolas through their exact values at the cell's start, middle and end. */
 struct GainCell
 {
+    /** a and b by offset into the cell. */
     GainParabola a, b;
-    /** The gains at the cell's end, where the next cell starts; computed only for cells of more than one position. */
+    /** The gains at the cell's end, where the next cell starts. */
     PointGains end;
+    /** False for a cell of one position, whose end is not computed. */
     bool endKnown = false;
     /** The flags agree at both ends: only then do the parabolas stand for the gains in between. */
     bool smooth = true;
