@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 /*
     A gain that moves smoothly along a segment is computed exactly at the ends and the middle of cells of `step`
@@ -65,29 +63,24 @@ struct GainParabola
 
     GainParabola operator+ (GainParabola other) const noexcept { return {c0 + other.c0, c1 + other.c1, c2 + other.c2}; }
 
-    float at (int j) const noexcept
-    {
-        const float x = static_cast<float> (j);
-        return c0 + x * (c1 + x * c2);
-    }
+    /** The gain at offsets x (float or FloatLanes, whole numbers below 2^24). */
+    template <typename T> T at (T x) const noexcept { return c0 + x * (c1 + x * c2); }
+    /** The gain at offset j. */
+    float at (int j) const noexcept { return at (static_cast<float> (j)); }
 };
 
-/** samples[k] *= gain.at (first + k) for k in 0 .. n-1, four at a time where the unit has them: the same
-    operations either way, so a position's gain does not depend on which run it falls in. */
+/** samples[k] *= gain.at (first + k) for k in 0 .. n-1, four at a time, the rest one by one: the same operations
+    either way, so a position's gain does not depend on which run it falls in. */
 inline void multiplyByParabola (float* samples, int n, GainParabola gain, int first) noexcept
 {
     int k = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128 c0 = _mm_set1_ps (gain.c0), c1 = _mm_set1_ps (gain.c1), c2 = _mm_set1_ps (gain.c2);
-    const __m128 four = _mm_set1_ps (4.0f);
-    __m128 x = _mm_add_ps (_mm_set1_ps (static_cast<float> (first)), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
+    // Offsets count up exactly in float: they stay far below 2^24.
+    FloatLanes x = static_cast<float> (first) + FloatLanes::of (0.0f, 1.0f, 2.0f, 3.0f);
     for (; k + 4 <= n; k += 4)
     {
-        const __m128 g = _mm_add_ps (c0, _mm_mul_ps (x, _mm_add_ps (c1, _mm_mul_ps (x, c2))));
-        _mm_storeu_ps (samples + k, _mm_mul_ps (_mm_loadu_ps (samples + k), g));
-        x = _mm_add_ps (x, four);
+        (FloatLanes::load (samples + k) * gain.at (x)).store (samples + k);
+        x += 4.0f;
     }
-#endif
     for (; k < n; ++k)
         samples[k] *= gain.at (first + k);
 }

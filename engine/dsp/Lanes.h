@@ -343,6 +343,15 @@ template <typename A, typename B> inline DoubleLanes choose (DoubleMask mask, A&
     return select (mask, DoubleLanes (a()), DoubleLanes (b()));
 }
 
+/** f (n) for each lane n of the integers, as floats: a step with no lane form, such as reading a table. */
+template <typename F> inline float fromEachLane (std::int32_t n, F&& f) noexcept { return f (n); }
+template <typename F> inline FloatLanes fromEachLane (IntLanes n, F&& f) noexcept
+{
+    std::int32_t values[IntLanes::size];
+    simde_mm_storeu_si128 (reinterpret_cast<simde__m128i*> (values), n.v);
+    return FloatLanes::of (f (values[0]), f (values[1]), f (values[2]), f (values[3]));
+}
+
 /** True when the mask is set in any lane. */
 inline bool any (bool mask) noexcept { return mask; }
 inline bool any (FloatMask mask) noexcept { return mask.bits() != 0; }

@@ -2,15 +2,9 @@
 
 #include "FastMath.h"
 #include "FastTanh.h"
+#include "Lanes.h"
 
 #include <juce_core/juce_core.h>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#define KELVANE_COMPRESSOR_SSE2 1
-#include <emmintrin.h>
-#else
-#define KELVANE_COMPRESSOR_SSE2 0
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +33,24 @@ inline int octavesAbove (double x) noexcept
     return static_cast<int> ((bits >> 52) & 0x7ff) - 1022;
 }
 
-// 10^(dB / 20) for dB at most 0, as fastDecibelsToGain (relative error below 3e-7) but rounded to the nearest
-// octave by the processor's conversion instead of through memory; below about -758 dB it reads 2^-126.
+// 10^(dB / 20) for dB at most 0 in double, as fastDecibelsToGain (relative error below 3e-7); below about -758 dB
+// it reads 2^-126.
 inline double gainOfDecibels (double dB) noexcept
 {
     const double octaves = std::max (dB * 0.16609640474436813, -126.0); // log2 (10) / 20
-#if KELVANE_COMPRESSOR_SSE2
-    const int whole = _mm_cvtsd_si32 (_mm_set_sd (octaves)); // to nearest in the default rounding mode
-#else
-    const auto whole = static_cast<int> (std::lrint (octaves));
-#endif
-    return exp2Split (whole, static_cast<float> (octaves - whole));
+    const double whole = lanes::nearestWhole (octaves);
+    return exp2Split (static_cast<std::int32_t> (whole), static_cast<float> (octaves - whole));
+}
+
+// The output stage after the saturation, for one channel in double or both side by side in DoubleLanes: the gain,
+// a rounding to float, then the output filter with state z1 and z2.
+template <typename T> forcedinline T outputStage (double gain, T saturated, T& z1, T& z2) noexcept
+{
+    const T y = lanes::toDouble (lanes::toFloat (gain * saturated));
+    const T out = outB0 * y + z1;
+    z1 = z2 - outA1 * out;
+    z2 = -outB0 * y - outA2 * out;
+    return out;
 }
 } // namespace compressor_core_detail
 
@@ -206,35 +207,22 @@ public:
     /** Saturates the gained sample and filters it for `channel` (0 or 1). */
     forcedinline float shape (int channel, double gain, float s) noexcept
     {
-        using namespace compressor_core_detail;
-        const auto y = static_cast<double> (static_cast<float> (gain * saturate (s)));
-        double& z1 = outputState[0][channel];
-        double& z2 = outputState[1][channel];
-        const double out = outB0 * y + z1;
-        z1 = z2 - outA1 * out;
-        z2 = -outB0 * y - outA2 * out;
-        return static_cast<float> (out);
+        const double saturated = saturate (s);
+        return static_cast<float> (
+            compressor_core_detail::outputStage (gain, saturated, outputState[0][channel], outputState[1][channel]));
     }
 
     /** shape() for both channels of a frame at once: the same operations side by side, so the same results. */
     forcedinline void shapePair (double gain, float& s0, float& s1) noexcept
     {
-#if KELVANE_COMPRESSOR_SSE2
-        using namespace compressor_core_detail;
-        const __m128d saturated = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, saturate (s1), saturate (s0)));
-        const __m128d y = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (_mm_set1_pd (gain), saturated)));
-        const __m128d z2 = _mm_load_pd (outputState[1]);
-        const __m128d out = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (outB0), y), _mm_load_pd (outputState[0]));
-        _mm_store_pd (outputState[0], _mm_sub_pd (z2, _mm_mul_pd (_mm_set1_pd (outA1), out)));
-        _mm_store_pd (outputState[1],
-                      _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (-outB0), y), _mm_mul_pd (_mm_set1_pd (outA2), out)));
-        const __m128 wet = _mm_cvtpd_ps (out);
-        s0 = _mm_cvtss_f32 (wet);
-        s1 = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1));
-#else
-        s0 = shape (0, gain, s0);
-        s1 = shape (1, gain, s1);
-#endif
+        const auto saturated = lanes::toDouble (FloatLanes::pair (saturate (s0), saturate (s1)));
+        auto z1 = DoubleLanes::load (outputState[0]);
+        auto z2 = DoubleLanes::load (outputState[1]);
+        const FloatLanes wet = lanes::toFloat (compressor_core_detail::outputStage (gain, saturated, z1, z2));
+        z1.store (outputState[0]);
+        z2.store (outputState[1]);
+        s0 = wet.first();
+        s1 = wet.lane (1);
     }
 
     /** The saturation curve: s + 0.01 (s^5 - s^4) within full scale. Beyond it the bend h = s^5 - s^4 goes on
@@ -255,14 +243,9 @@ private:
     static forcedinline double coefficientToward (double envelopeValue, double level, double attack,
                                                   double release) noexcept
     {
-#if KELVANE_COMPRESSOR_SSE2
-        // Chosen by a mask: the envelope crosses the level at the signal's own rhythm, which a branch mispredicts.
-        const __m128d rising = _mm_cmplt_sd (_mm_set_sd (envelopeValue), _mm_set_sd (level));
-        return _mm_cvtsd_f64 (
-            _mm_or_pd (_mm_and_pd (rising, _mm_set_sd (attack)), _mm_andnot_pd (rising, _mm_set_sd (release))));
-#else
-        return envelopeValue < level ? attack : release;
-#endif
+        // A select, which GCC makes a mask: the envelope crosses the level at the signal's own rhythm, which a
+        // branch mispredicts.
+        return lanes::select (envelopeValue < level, attack, release);
     }
 
     static forcedinline double envelopeStep (double envelopeValue, double level, double attack, double release) noexcept

@@ -55,16 +55,13 @@ float FadeModule::processSample (float x, int stutterPos, int stutterLength, int
 
 namespace
 {
-// What the parabolas may add to the gain, so to the output of a full-scale signal.
-constexpr double gainBudget = 2.0e-6;
-// ln (10) / 20: a value in dB times this is the natural log of its gain.
-constexpr double nepersPerDecibel = 0.11512925464970229;
+using gain_cell::nepersPerDecibel;
 
 // The amount a pair sweeps by, 0 where it holds its start.
 double span (float start, float end) { return std::abs (end - start) < 0.001f ? 0.0 : (double)end - start; }
 } // namespace
 
-FadeModule::PointGains FadeModule::gainsAt (int pos, int length) const noexcept
+PointGains FadeModule::gainsAt (int pos, int length) const noexcept
 {
     // Past the segment's end the progress runs on beyond 1: the last cell's parabola ends where the formula goes.
     const float t = static_cast<float> (pos) / static_cast<float> (length);
@@ -72,18 +69,7 @@ FadeModule::PointGains FadeModule::gainsAt (int pos, int length) const noexcept
     const float gains = fastDecibelsToGain (sweepValue (settings.in0, settings.in1, c)) *
                         fastDecibelsToGain (sweepValue (settings.out0, settings.out1, c));
     const float m = sweepValue (settings.mix0, settings.mix1, c);
-    const float v = sweepValue (settings.vol0, settings.vol1, c);
-    PointGains g;
-    g.quiet = std::abs (m) < 0.001f;
-    g.silent = v <= -60.1f;
-    if (g.quiet)
-    {
-        g.a = gains;
-        return g;
-    }
-    g.a = gains * (1.0f - m / 100.0f);
-    g.b = g.silent ? 0.0f : gains * (m / 100.0f) * fastDecibelsToGain (v);
-    return g;
+    return PointGains::of (gains, m, std::abs (m) < 0.001f, sweepValue (settings.vol0, settings.vol1, c));
 }
 
 int FadeModule::stepFor (int length) const noexcept
@@ -113,7 +99,7 @@ int FadeModule::stepFor (int length) const noexcept
         std::max (chainedThirdDerivative (a, curveBounds), chainedThirdDerivative (quiet, curveBounds)) +
         chainedThirdDerivative (b, curveBounds);
     const double perPosition = 1.0 / length;
-    return quadraticStep (third * perPosition * perPosition * perPosition, gainBudget, maximumStep);
+    return quadraticStep (third * perPosition * perPosition * perPosition, gain_cell::gainBudget, maximumStep);
 }
 
 bool FadeModule::enterCell (int pos, int length) noexcept
@@ -126,28 +112,21 @@ bool FadeModule::enterCell (int pos, int length) noexcept
     }
     const int start = pos - pos % gridStep;
     if (start == cellStart)
-        return cellSmooth;
-    const PointGains from = cellStart >= 0 && start == cellStart + gridStep ? cellEnd : gainsAt (start, length);
+        return cell.smooth;
+    const bool continues = cellStart >= 0 && start == cellStart + gridStep;
+    const PointGains from = continues && cell.endKnown ? cell.end : gainsAt (start, length);
     cellStart = start;
     if (gridStep == 1)
+        cell = GainCell::through (from, from, from, 1);
+    else
     {
-        cellEnd = from; // not reused: the next cell computes its own start
-        cellA = GainParabola::through (from.a, 0.0f, 0.0f, 1);
-        cellB = GainParabola::through (from.b, 0.0f, 0.0f, 1);
-        cellSum = cellA + cellB;
-        cellSmooth = true;
-        return true;
+        const PointGains end = gainsAt (start + gridStep, length);
+        const PointGains middle =
+            GainCell::smoothBetween (from, end) ? gainsAt (start + gridStep / 2, length) : PointGains{};
+        cell = GainCell::through (from, middle, end, gridStep);
     }
-    cellEnd = gainsAt (start + gridStep, length);
-    cellSmooth = from.quiet == cellEnd.quiet && from.silent == cellEnd.silent;
-    if (cellSmooth)
-    {
-        const PointGains middle = gainsAt (start + gridStep / 2, length);
-        cellA = GainParabola::through (from.a, middle.a, cellEnd.a, gridStep);
-        cellB = GainParabola::through (from.b, middle.b, cellEnd.b, gridStep);
-        cellSum = cellA + cellB;
-    }
-    return cellSmooth;
+    cellSum = cell.a + cell.b;
+    return cell.smooth;
 }
 
 void FadeModule::applyCell (const ChainBlock& block, int i, int n, int pos, int length) noexcept
@@ -173,7 +152,7 @@ void FadeModule::applyCell (const ChainBlock& block, int i, int n, int pos, int 
             float edge = segment_fades::segmentFadeGain (fade, p, length);
             if (refresh)
                 edge *= segment_fades::fadeOutGain (fade, p, length);
-            gain = cellA.at (first + k) + cellB.at (first + k) * edge;
+            gain = cell.gainAt (first + k, edge);
         }
         for (int c = block.firstChannel; c < block.numChannels; ++c)
             block.channels[c][i + k] *= gain;

@@ -3,7 +3,7 @@
 #include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
-#include "GainParabola.h"
+#include "GainCell.h"
 
 #include <tuple>
 
@@ -50,13 +50,7 @@ private:
                              o.vol1);
         }
     };
-    // The output at one position is x * (a + b * edge fade); `quiet` marks the mix fast path, `silent` a volume at
-    // its lowest. A cell follows parabolas only where the flags agree at both its ends.
-    struct PointGains
-    {
-        float a = 0.0f, b = 0.0f;
-        bool quiet = false, silent = false;
-    };
+    // The gains at a position; the output there is x * (a + b * edge fade).
     PointGains gainsAt (int pos, int length) const noexcept;
     // The grid step for segments of `length`, from a bound of the gains' curvature.
     int stepFor (int length) const noexcept;
@@ -70,9 +64,8 @@ private:
     double sampleRate = 44100.0;
     Settings settings;
     int gridLength = -1, gridStep = 1, cellStart = -1;
-    PointGains cellEnd;                 // the current cell's gains at its end, the next cell's start
-    bool cellSmooth = false;            // the flags agree at both ends of the current cell
-    GainParabola cellA, cellB, cellSum; // a, b and a + b over the current cell
+    GainCell cell;
+    GainParabola cellSum; // a + b over the current cell, the gain between the edge fades
     int fadeLength = 441;
     CachedDecibelGain inputGain;
     CachedDecibelGain outputGain;

@@ -138,52 +138,46 @@ float SidechainModule::processSample (float x, int stutterPos, int stutterLength
 
 namespace
 {
-// What the parabolas may add to the gain, so to the output of a full-scale signal.
-constexpr double gainBudget = 2.0e-6;
-// ln (10) / 20: a value in dB times this is the natural log of its gain.
-constexpr double nepersPerDecibel = 0.11512925464970229;
+using gain_cell::nepersPerDecibel;
 
-// Four frames between the edge fades: the envelope read and the two gains computed with the scalar loop's
-// operations in each lane, so the output does not depend on where a run starts. False (nothing written) when a
-// position reads past the envelope's last sample, which the scalar loop handles.
-bool readFourFrames (float* left, float* right, const float* data, int size, int p, int length, int offset,
-                     const std::array<GainParabola, 2>& cellA, const std::array<GainParabola, 2>& cellB) noexcept
+// Where positions p of a pass `length` long read an envelope of `size` samples: at sample `whole`, `fraction` of the
+// way to the next. shapeValue's reading for a position inside the pass, without its divisions of whole numbers.
+template <typename T> T envelopeFraction (T p, int size, int length, lanes::IntOf<T>& whole) noexcept
 {
-#if defined(__SSE2__) || defined(_M_X64)
+    using E = lanes::ElementOf<T>;
+    const T scaled = E (static_cast<float> (size)) * (p / E (static_cast<float> (length)));
+    whole = lanes::truncateToInt (scaled);
+    return scaled - T (whole);
+}
+
+// The envelope `fraction` of the way from its sample `whole` to the next (the first again after the last).
+template <typename T> T envelopeBetween (const float* data, int size, lanes::IntOf<T> whole, T fraction) noexcept
+{
+    using E = lanes::ElementOf<T>;
+    const T at = lanes::fromEachLane (whole, [data] (int j) { return data[j]; });
+    const T next = lanes::fromEachLane (whole, [data, size] (int j) { return data[j + 1 < size ? j + 1 : 0]; });
+    return (E (1.0f) - fraction) * at + fraction * next;
+}
+
+// Four frames between the edge fades, with the one-frame road's operations in each lane, so the output does not
+// depend on where a run starts. False (nothing written) when a position reads past the envelope's last sample,
+// which the one-frame road handles.
+bool readFourFrames (float* left, float* right, const float* data, int size, int p, int length, int offset,
+                     const std::array<GainCell, 2>& cells) noexcept
+{
     if (size <= 0)
         return false;
-    const __m128i lanes = _mm_set_epi32 (3, 2, 1, 0);
-    const __m128 positions = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (p), lanes));
-    const __m128 scaled = _mm_mul_ps (_mm_set1_ps (static_cast<float> (size)),
-                                      _mm_div_ps (positions, _mm_set1_ps (static_cast<float> (length))));
-    const __m128i whole = _mm_cvttps_epi32 (scaled);
-    alignas (16) int at[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), whole);
-    if (at[3] >= size || at[0] < 0)
+    const IntLanes steps = IntLanes::of (0, 1, 2, 3);
+    IntLanes whole;
+    const FloatLanes fraction = envelopeFraction (FloatLanes (p + steps), size, length, whole);
+    if (whole.lane (3) >= size || whole.lane (0) < 0)
         return false; // positions rise, so the last lane reads furthest
-    // Built in registers: four scalar stores read back as one vector would stall on store forwarding.
-    const auto next = [data, size] (int j) { return data[j + 1 < size ? j + 1 : 0]; };
-    const __m128 a = _mm_set_ps (data[at[3]], data[at[2]], data[at[1]], data[at[0]]);
-    const __m128 b = _mm_set_ps (next (at[3]), next (at[2]), next (at[1]), next (at[0]));
-    const __m128 f = _mm_sub_ps (scaled, _mm_cvtepi32_ps (whole));
-    const __m128 weight = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), a), _mm_mul_ps (f, b));
-    const __m128 x = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (offset), lanes));
-    const auto parabola = [x] (const GainParabola& g)
-    {
-        return _mm_add_ps (_mm_set1_ps (g.c0),
-                           _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (g.c1), _mm_mul_ps (x, _mm_set1_ps (g.c2)))));
-    };
+    const FloatLanes weight = envelopeBetween (data, size, whole, fraction);
+    const FloatLanes x (offset + steps);
     float* channels[2] = {left, right};
     for (size_t c = 0; c < 2; ++c)
-    {
-        const __m128 gain = _mm_add_ps (parabola (cellA[c]), _mm_mul_ps (parabola (cellB[c]), weight));
-        _mm_storeu_ps (channels[c], _mm_mul_ps (_mm_loadu_ps (channels[c]), gain));
-    }
+        (FloatLanes::load (channels[c]) * cells[c].gainAt (x, weight)).store (channels[c]);
     return true;
-#else
-    juce::ignoreUnused (left, right, data, size, p, length, offset, cellA, cellB);
-    return false;
-#endif
 }
 } // namespace
 
@@ -192,23 +186,13 @@ SidechainModule::Smoother& SidechainModule::lane (size_t index) noexcept
     return index == 0 ? mixSmoother : (index == 1 ? volumeSmoother : (index == 2 ? inputSmoother : outputSmoother));
 }
 
-SidechainModule::PointGains SidechainModule::gainsOf (const std::array<double, 4>& values) noexcept
+PointGains SidechainModule::gainsOf (const std::array<double, 4>& values) noexcept
 {
     // The per-call formula: x * gIn, the mix fast path at 0.005 % and below, the volume silent at its lowest.
-    const auto m = static_cast<float> (values[0]), v = static_cast<float> (values[1]);
+    const auto m = static_cast<float> (values[0]);
     const float gains =
         fastDecibelsToGain (static_cast<float> (values[2])) * fastDecibelsToGain (static_cast<float> (values[3]));
-    PointGains g;
-    g.quiet = m <= 0.005f;
-    g.silent = v <= -60.1f;
-    if (g.quiet)
-    {
-        g.a = gains;
-        return g;
-    }
-    g.a = gains * (1.0f - m / 100.0f);
-    g.b = g.silent ? 0.0f : gains * (m / 100.0f) * fastDecibelsToGain (v);
-    return g;
+    return PointGains::of (gains, m, m <= 0.005f, static_cast<float> (values[1]));
 }
 
 double SidechainModule::targetAt (size_t index, int pos, int length) const noexcept
@@ -279,45 +263,28 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
         return std::exp (top) *
                ((u1 * u1 * u1 + 3.0 * u1 * u2 + u3) * 1.01 + 3.0 * (u1 * u1 + u2) * p1 + 3.0 * u1 * p2 + p3);
     };
-    cellStep = quadraticStep (bound ({2, 3}) + bound ({1, 2, 3}), gainBudget, 512);
+    cellStep = quadraticStep (bound ({2, 3}) + bound ({1, 2, 3}), gain_cell::gainBudget, 512);
 
-    std::array<PointGains, 3> nodes[2];
-    const int offsets[3] = {0, cellStep / 2, cellStep};
-    const bool reuseStart = continues && cellEndKnown;
-    for (size_t k = 0; k < 3; ++k)
+    // Both channels' gains `offset` positions into the cell.
+    const auto gainsAt = [&] (int offset)
     {
-        if (k == 0 && reuseStart)
-        {
-            nodes[0][0] = cellEndGains[0];
-            nodes[1][0] = cellEndGains[1];
-            continue;
-        }
-        if (cellStep == 1 && k > 0)
-        {
-            nodes[0][k] = nodes[0][0];
-            nodes[1][k] = nodes[1][0];
-            continue;
-        }
-        const auto e = errorsAt (offsets[k]);
+        const auto e = errorsAt (offset);
         std::array<double, 4> left{}, right{};
         for (size_t l = 0; l < 4; ++l)
         {
-            const double target = targetAt (l, pos + offsets[k], length);
+            const double target = targetAt (l, pos + offset, length);
             left[l] = target + (1.0 - 1.0 / n) * e[l];
             right[l] = target + decay * e[l];
         }
-        nodes[0][k] = gainsOf (left);
-        nodes[1][k] = gainsOf (right);
-    }
-    cellSmooth = true;
+        return std::array<PointGains, 2>{gainsOf (left), gainsOf (right)};
+    };
+    const auto start =
+        continues && cells[0].endKnown ? std::array<PointGains, 2>{cells[0].end, cells[1].end} : gainsAt (0);
+    const auto middle = cellStep > 1 ? gainsAt (cellStep / 2) : start;
+    const auto end = cellStep > 1 ? gainsAt (cellStep) : start;
     for (size_t c = 0; c < 2; ++c)
-    {
-        cellSmooth = cellSmooth && nodes[c][0].quiet == nodes[c][2].quiet && nodes[c][0].silent == nodes[c][2].silent;
-        cellA[c] = GainParabola::through (nodes[c][0].a, nodes[c][1].a, nodes[c][2].a, cellStep);
-        cellB[c] = GainParabola::through (nodes[c][0].b, nodes[c][1].b, nodes[c][2].b, cellStep);
-    }
-    cellEndGains = {nodes[0][2], nodes[1][2]};
-    cellEndKnown = cellStep > 1;
+        cells[c] = GainCell::through (start[c], middle[c], end[c], cellStep);
+    cellSmooth = cells[0].smooth && cells[1].smooth;
     cellNext = pos;
     return cellSmooth;
 }
@@ -422,30 +389,23 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         {
             const int p = pos + k;
             if (right != nullptr && k + 4 <= n && block.playing && p >= fadeLength && p + 3 <= length - fadeLength &&
-                readFourFrames (left + i + k, right + i + k, data, size, p, length, first + k, cellA, cellB))
+                readFourFrames (left + i + k, right + i + k, data, size, p, length, first + k, cells))
             {
                 k += 3;
                 continue;
             }
-            // shapeValue's reading for a position inside the pass, without its divisions of whole numbers.
             float weight = 1.0f;
             if (block.playing && size > 0)
             {
-                const float scaled = static_cast<float> (size) * (static_cast<float> (p) / static_cast<float> (length));
-                const int at = static_cast<int> (scaled);
-                if (at < size)
-                {
-                    const float f = scaled - static_cast<float> (at);
-                    weight = (1.0f - f) * data[at] + f * data[at + 1 < size ? at + 1 : 0];
-                }
-                else
-                    weight = shapeValue (p, length, true);
+                std::int32_t whole = 0;
+                const float fraction = envelopeFraction (static_cast<float> (p), size, length, whole);
+                weight = whole < size ? envelopeBetween (data, size, whole, fraction) : shapeValue (p, length, true);
             }
             weight = followsRefresh
                          ? fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, weight, p, length), p, length)
                          : applySegmentFade (fadeLength, weight, p, length);
-            left[i + k] *= cellA[0].at (first + k) + cellB[0].at (first + k) * weight;
-            const float rightGain = cellA[1].at (first + k) + cellB[1].at (first + k) * weight;
+            left[i + k] *= cells[0].gainAt (first + k, weight);
+            const float rightGain = cells[1].gainAt (first + k, weight);
             if (right != nullptr)
                 right[i + k] *= rightGain;
             else

@@ -3,7 +3,7 @@
 #include "CachedDecibelGain.h"
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
-#include "GainParabola.h"
+#include "GainCell.h"
 
 #include <array>
 #include <atomic>
@@ -107,12 +107,7 @@ private:
             return follow == o.follow && shape == o.shape && start == o.start && end == o.end;
         }
     };
-    // The four smoothed values of one channel, and the gains they give: the output is x * (a + b * shape * fade).
-    struct PointGains
-    {
-        float a = 0.0f, b = 0.0f;
-        bool quiet = false, silent = false;
-    };
+    // The gains the four smoothed values of one channel give: the output is x * (a + b * shape * fade).
     static PointGains gainsOf (const std::array<double, 4>& values) noexcept;
     // The target of a lane at a position, on the straight line the sweep follows.
     double targetAt (size_t lane, int pos, int length) const noexcept;
@@ -149,10 +144,8 @@ private:
     int perCallFrom = 0, perCallUntil = 0, perCallLength = -1;        // a cell that runs call by call
     bool cellSmooth = false;
     std::array<double, 4> cellErrors{}, settledErrors{}; // at the cell start; where each decays to
-    double decay = 1.0; // per frame: each smoother's distance from a moving target shrinks by this
-    std::array<GainParabola, 2> cellA, cellB; // per channel
-    std::array<PointGains, 2> cellEndGains;   // per channel, at the current cell's end
-    bool cellEndKnown = false;                // false for a cell of one position, whose end is not computed
+    double decay = 1.0;            // per frame: each smoother's distance from a moving target shrinks by this
+    std::array<GainCell, 2> cells; // per channel
     struct PendingRight
     {
         bool valid = false;

@@ -185,6 +185,46 @@ TEST (CompressorCore, TheSaturationBendsWithinFullScaleAndStaysCloseToItsInputBe
         EXPECT_LE (std::abs (CompressorCore::saturate (s) - s), 0.0301f) << s;
 }
 
+TEST (CompressorCore, TheOutputStageIsFlatAcrossTheAudioBand)
+{
+    // At unity gain and a level too low to saturate, the output filter's zeros at DC and Nyquist leave 20 Hz to
+    // 20 kHz within 0.1 dB.
+    for (const double rate : {44100.0, 48000.0})
+        for (const double frequency : {20.0, 100.0, 1000.0, 10000.0, 20000.0})
+        {
+            CompressorCore core;
+            core.prepare (rate);
+            std::vector<float> x, y;
+            for (int i = 0; i < (int)rate; ++i)
+            {
+                x.push_back (0.01f * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+                y.push_back (core.shape (0, 1.0, x.back()));
+            }
+            EXPECT_NEAR (rmsDb (y, y.size() / 2) - rmsDb (x, x.size() / 2), 0.0, 0.1)
+                << rate << " Hz rate, " << frequency << " Hz";
+        }
+}
+
+TEST (CompressorCore, TheStereoOutputStageGivesEachChannelTheOneChannelBits)
+{
+    // shapePair runs shape's operations on both channels side by side. Fed the same frames, with hot samples, gains
+    // from 1 down to -60 dB and channels of different sizes, a core driven pair by pair keeps to the bits of one
+    // driven channel by channel, its filter's memory included.
+    CompressorCore pair, single;
+    pair.prepare (48000.0);
+    single.prepare (48000.0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double gain = std::pow (10.0, -3.0 * (0.5 + 0.5 * std::sin (0.0031 * i)));
+        const auto left = (float)(2.5 * std::sin (0.037 * i));
+        const auto right = (float)(0.3 * std::sin (0.11 * i + 1.0));
+        float s0 = left, s1 = right;
+        pair.shapePair (gain, s0, s1);
+        ASSERT_EQ (s0, single.shape (0, gain, left)) << "frame " << i;
+        ASSERT_EQ (s1, single.shape (1, gain, right)) << "frame " << i;
+    }
+}
+
 TEST (CompressorModule, LeftKeyedGainReductionAtEveryRate)
 {
     // A -6 dB tone over a -30 dB threshold at ratio 20 (slope 0.95): about 22 dB of reduction, the right channel

@@ -141,7 +141,8 @@ TEST (FadeModule, BlocksStayWithinMinus100DecibelsOfThePerSampleFormulaWhileEver
         {48000.0, 1, 2, 24000, 100.0f, 60.0f, -30.0f, 0.0f}, {44100.0, 0, 1, 22050, 0.0f, 100.0f, -60.1f, 0.0f},
         {96000.0, 1, 0, 48000, 100.0f, 0.0f, 0.0f, -60.1f},  {48000.0, 0, 2, 1999, 30.0f, 100.0f, -40.0f, -6.0f},
         {44100.0, 1, 1, 300, 100.0f, 0.0f, -60.1f, -20.0f},  {96000.0, 0, 2, 96000 * 3, 0.0f, 100.0f, -60.1f, 0.0f},
-        {48000.0, 1, 0, 4800, 50.0f, 50.0f, -12.0f, -12.0f},
+        {48000.0, 1, 0, 4800, 50.0f, 50.0f, -12.0f, -12.0f}, {48000.0, 1, 0, 40, 100.0f, 0.0f, -30.0f, 0.0f},
+        {48000.0, 0, 2, 63, 100.0f, 20.0f, -30.0f, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -186,4 +187,23 @@ TEST (FadeModule, BlocksStayWithinMinus100DecibelsOfThePerSampleFormulaWhileEver
                                          << ", blocks of " << blockSize;
         }
     }
+}
+
+TEST (FadeModule, TheParabolaGainsFourSamplesAtATimeAsOneAtATime)
+{
+    // multiplyByParabola takes four samples at a time and the rest one by one, with the one-value gain's operations
+    // in each lane: every sample gets the bits of gain.at (its offset), whatever its place in the run.
+    const GainParabola gain{0.8f, -3.1e-3f, 2.7e-5f};
+    for (const int first : {0, 1, 13, 255, 4093})
+        for (const int n : {1, 3, 4, 7, 64, 259})
+        {
+            std::vector<float> samples ((size_t)n);
+            for (int k = 0; k < n; ++k)
+                samples[(size_t)k] = std::sin (0.3f * (float)k) + 0.01f;
+            auto gained = samples;
+            multiplyByParabola (gained.data(), n, gain, first);
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ (gained[(size_t)k], samples[(size_t)k] * gain.at (first + k))
+                    << "first " << first << ", " << n << " samples, sample " << k;
+        }
 }

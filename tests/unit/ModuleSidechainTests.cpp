@@ -289,3 +289,42 @@ TEST (SidechainModule, BlocksStayWithinMinus100DecibelsOfTheCallByCallSmoothersW
         }
     }
 }
+
+TEST (SidechainModule, FourFramesAtATimeGiveTheOneFrameBits)
+{
+    // Blocks of 512 take the four-frame road between the edge fades; blocks of 1 take every frame alone through the
+    // same cells. Both read the envelope and form the gains with the same operations, so they agree to the bit: for
+    // each shape, in both follow modes, on passes shorter and longer than the envelope.
+    struct Case
+    {
+        int follow, shape, length;
+    };
+    const Case cases[] = {{0, 0, 9600},  {1, 1, 24000}, {0, 2, 1999},  {1, 3, 1000},
+                          {0, 4, 88200}, {1, 5, 44101}, {0, 6, 30000}, {1, 6, 700}};
+    for (const auto& c : cases)
+    {
+        const auto configure = [&c] (SidechainModule& sidechain)
+        {
+            sweepFrameForExactness (sidechain.frame);
+            sidechain.setFollow (c.follow);
+            sidechain.volume.setStart (-3.0f);
+            sidechain.volume.setEnd (-30.0f);
+            sidechain.shape.set ((float)c.shape);
+            sidechain.prepare ({48000.0, 512, 2});
+        };
+        const int frames = std::min (2 * c.length + 333, 60000);
+        juce::AudioBuffer<float> input (2, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                input.setSample (ch, i, std::sin (0.05f * (float)i + 1.3f * (float)ch) * (ch == 0 ? 1.0f : 0.25f));
+        SidechainModule fourAtATime, oneAtATime;
+        configure (fourAtATime);
+        configure (oneAtATime);
+        const auto four = rendered (fourAtATime, input, 512, c.length);
+        const auto one = rendered (oneAtATime, input, 1, c.length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                ASSERT_EQ (four.getSample (ch, i), one.getSample (ch, i))
+                    << "shape " << c.shape << ", length " << c.length << ", channel " << ch << ", frame " << i;
+    }
+}
