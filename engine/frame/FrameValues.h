@@ -17,6 +17,14 @@ struct FrameValues
 
     /** True when the mix is below 0.001 %: the module skips its effect. */
     bool mixOff() const noexcept { return std::abs (m) < 0.001f; }
+
+    /** The common form's output with the mix off, for both samples of the frame in place: each times the input gain,
+        then the output gain. */
+    void throughGains (float& left, float& right) const noexcept
+    {
+        left = gOut * (left * gIn);
+        right = gOut * (right * gIn);
+    }
 };
 
 /** The frame's progress, sweep position and mix at `at`, its gains still 1: what the frame gives before a gain rule

@@ -110,15 +110,12 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
     for (int k = 0; k < count; ++k)
     {
         const auto& f = values[k];
-        const float xl = left[k] * f.gIn;
-        const float xr = right[k] * f.gIn;
         if (f.mixOff())
         {
-            left[k] = xl * f.gOut;
-            right[k] = xr * f.gOut;
+            f.throughGains (left[k], right[k]);
             continue;
         }
-        const FloatLanes x = FloatLanes::pair (xl, xr);
+        const FloatLanes x = FloatLanes::pair (left[k] * f.gIn, right[k] * f.gIn);
         const FloatLanes y = FloatLanes::pair (lines.read (0, delays[k][0]), lines.read (1, delays[k][1]));
         const FloatLanes z = blocked (y, blockerInput, blockerOutput);
         lines.writePair (feedbacks[k] * z + x);
