@@ -19,14 +19,6 @@ public:
         return values;
     }
 
-    /** The frame's values for input `x` of `channel` at the given positions. */
-    forcedinline FrameSample at (const FxModuleFrame& frame, float x, int channel, int stutterPos, int stutterLength,
-                                 int refreshPos, int refreshLength) noexcept
-    {
-        const auto v = valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
-        return {v.t, x * v.gIn, v.m, v.gOut};
-    }
-
     /** True when the last call computed the values afresh (a module sweeps its own controls again then). */
     bool startedFrame() const noexcept { return newFrame; }
 

@@ -38,3 +38,9 @@ forcedinline FrameValues sweptValues (const FxModuleFrame& frame, const FramePos
     values.gIn = values.gOut = 1.0f;
     return values;
 }
+
+/** The common form of a module's output, gOut * (x + mixFraction * (wet - x)), for one value or side by side. */
+template <typename T> inline T mixedOutput (T x, T wet, T mixFraction, T gOut) noexcept
+{
+    return gOut * (x + mixFraction * (wet - x));
+}
