@@ -57,16 +57,13 @@ constexpr bool tablesAreSymmetric()
 }
 static_assert (tablesAreSymmetric(), "the shaper's filter tables have lost their symmetry");
 
-// The window's taps counted from three before it, as four running sums each take every fourth tap; the three
-// leading taps are zero. Each tap holds the four phases' coefficients side by side.
-constexpr int padding = 3;
-constexpr int paddedLength = windowLength + padding;
-alignas (16) constexpr std::array<std::array<float, 4>, paddedLength> phaseColumns = []
+// The phases' coefficients tap by tap, the four phases side by side.
+alignas (16) constexpr std::array<std::array<float, 4>, windowLength> phaseColumns = []
 {
-    std::array<std::array<float, 4>, paddedLength> columns{};
+    std::array<std::array<float, 4>, windowLength> columns{};
     for (size_t k = 0; k < (size_t)windowLength; ++k)
         for (size_t q = 0; q < 4; ++q)
-            columns[k + padding][q] = phaseRows[q][k];
+            columns[k][q] = phaseRows[q][k];
     return columns;
 }();
 
@@ -88,20 +85,22 @@ alignas (16) constexpr std::array<float, decimationCentre> decimationHalf = []
     return half;
 }();
 
-/** The sub-samples of a window of 33 smoothed inputs, oldest first, and the three inputs before it (read against
-    zero taps): phase `firstPhase` (0..3) for float, phases 0..3 in lanes 0..3 for FloatLanes (firstPhase 0). */
+/** The sub-samples of a window of 33 smoothed inputs, oldest first: phase `firstPhase` (0..3) for float, phases
+    0..3 in lanes 0..3 for FloatLanes (firstPhase 0). */
 template <typename T> forcedinline T interpolate (const float* window, int firstPhase) noexcept
 {
-    const auto tap = [window, firstPhase] (int j)
-    { return T (window[j - padding]) * lanes::load<T> (phaseColumns[(size_t)j].data() + firstPhase); };
-    // Four running sums, one for every fourth tap, added in pairs at the end.
+    const auto tap = [window, firstPhase] (int k)
+    { return T (window[k]) * lanes::load<T> (phaseColumns[(size_t)k].data() + firstPhase); };
+    // Four running sums, each over every fourth tap, added in pairs at the end: the last takes taps 0, 4, ..., 32,
+    // the others start at taps 1, 2 and 3.
     T sum0 = {}, sum1 = {}, sum2 = {}, sum3 = {};
-    for (int j = 0; j < paddedLength; j += 4)
+    sum3 += tap (0);
+    for (int k = 1; k < windowLength; k += 4)
     {
-        sum0 += tap (j);
-        sum1 += tap (j + 1);
-        sum2 += tap (j + 2);
-        sum3 += tap (j + 3);
+        sum0 += tap (k);
+        sum1 += tap (k + 1);
+        sum2 += tap (k + 2);
+        sum3 += tap (k + 3);
     }
     return (sum0 + sum1) + (sum2 + sum3);
 }

@@ -27,13 +27,13 @@ std::vector<float> noise (size_t length, float level, juce::Random& random)
 TEST (SaturationShaper, InterpolationLanesHoldEachPhaseBitForBit)
 {
     // Each lane sums its phase's taps in the order the one-value road does. Windows from far below to far above full
-    // scale, with the three values before each window that the zero taps read.
+    // scale.
     juce::Random random (23);
     for (const float level : {1.0e-6f, 1.0f, 40.0f})
         for (int trial = 0; trial < 300; ++trial)
         {
-            const auto values = noise (saturation_shaper::paddedLength, level, random);
-            const float* window = values.data() + saturation_shaper::padding;
+            const auto values = noise (saturation_shaper::windowLength, level, random);
+            const float* window = values.data();
             const FloatLanes phases = saturation_shaper::interpolate<FloatLanes> (window, 0);
             for (int q = 0; q < 4; ++q)
                 ASSERT_EQ (phases.lane (q), saturation_shaper::interpolate<float> (window, q))
