@@ -19,6 +19,7 @@
 #include <simde/x86/sse2.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -334,7 +335,7 @@ inline void gatherPairs (const float* pairs, IntLanes index, FloatLanes& first, 
 {
     alignas (16) std::int32_t i[IntLanes::size];
     simde_mm_store_si128 (reinterpret_cast<simde__m128i*> (i), index.v);
-    const auto pairAt = [pairs] (std::int32_t k) { return reinterpret_cast<const simde__m64*> (pairs + 2 * k); };
+    const auto pairAt = [pairs] (std::ptrdiff_t k) { return reinterpret_cast<const simde__m64*> (pairs + 2 * k); };
     // first0 second0 first1 second1, then the same for lanes 2 and 3.
     const simde__m128 low = simde_mm_loadh_pi (simde_mm_loadl_pi (simde_mm_setzero_ps(), pairAt (i[0])), pairAt (i[1]));
     const simde__m128 high =

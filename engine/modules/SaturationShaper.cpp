@@ -76,10 +76,11 @@ void SaturationShaper::run (const int (&channelIndex)[count], float (&samples)[c
     {
         auto& state = channels[(size_t)channelIndex[c]];
         state.smoothed = (1.0f - f.smoothing) * state.smoothed + f.smoothing * samples[c];
-        state.input[(size_t)state.inputPosition] = state.smoothed;
-        state.input[(size_t)(state.inputPosition + inputSize)] = state.smoothed;
+        const FloatLanes held (state.smoothed);
+        held.store (state.input.data() + FloatLanes::size * state.inputPosition);
+        held.store (state.input.data() + FloatLanes::size * (state.inputPosition + inputSize));
         state.inputPosition = (state.inputPosition + 1) & (inputSize - 1);
-        inputWindows[c] = state.input.data() + state.inputPosition + inputSize - windowLength;
+        inputWindows[c] = state.input.data() + FloatLanes::size * (state.inputPosition + inputSize - windowLength);
     }
 
     T sub[count][groups];

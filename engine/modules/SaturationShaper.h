@@ -39,7 +39,8 @@ private:
 
     struct ChannelState
     {
-        std::array<float, 2 * inputSize> input{};
+        // Each smoothed input is held in all four lanes, so that a tap's value loads straight into lanes.
+        alignas (16) std::array<float, 2 * inputSize * FloatLanes::size> input{};
         alignas (16) std::array<float, 2 * oversampledSize> oversampled{};
         int inputPosition = 0;
         int oversampledPosition = 0;

@@ -85,12 +85,15 @@ alignas (16) constexpr std::array<float, decimationCentre> decimationHalf = []
     return half;
 }();
 
-/** The sub-samples of a window of 33 smoothed inputs, oldest first: phase `firstPhase` (0..3) for float, phases
-    0..3 in lanes 0..3 for FloatLanes (firstPhase 0). */
+/** The sub-samples of a window of 33 smoothed inputs, oldest first, each held four times over: phase `firstPhase`
+    (0..3) for float, phases 0..3 in lanes 0..3 for FloatLanes (firstPhase 0). */
 template <typename T> forcedinline T interpolate (const float* window, int firstPhase) noexcept
 {
     const auto tap = [window, firstPhase] (int k)
-    { return T (window[k]) * lanes::load<T> (phaseColumns[(size_t)k].data() + firstPhase); };
+    {
+        return lanes::load<T> (window + FloatLanes::size * k) *
+               lanes::load<T> (phaseColumns[(size_t)k].data() + firstPhase);
+    };
     // Four running sums, each over every fourth tap, added in pairs at the end: the last takes taps 0, 4, ..., 32,
     // the others start at taps 1, 2 and 3.
     T sum0 = {}, sum1 = {}, sum2 = {}, sum3 = {};

@@ -32,11 +32,12 @@ TEST (SaturationShaper, InterpolationLanesHoldEachPhaseBitForBit)
     for (const float level : {1.0e-6f, 1.0f, 40.0f})
         for (int trial = 0; trial < 300; ++trial)
         {
-            const auto values = noise (saturation_shaper::windowLength, level, random);
-            const float* window = values.data();
-            const FloatLanes phases = saturation_shaper::interpolate<FloatLanes> (window, 0);
+            std::vector<float> window;
+            for (const float v : noise (saturation_shaper::windowLength, level, random))
+                window.insert (window.end(), FloatLanes::size, v); // each value held four times over
+            const FloatLanes phases = saturation_shaper::interpolate<FloatLanes> (window.data(), 0);
             for (int q = 0; q < 4; ++q)
-                ASSERT_EQ (phases.lane (q), saturation_shaper::interpolate<float> (window, q))
+                ASSERT_EQ (phases.lane (q), saturation_shaper::interpolate<float> (window.data(), q))
                     << "level " << level << ", phase " << q;
         }
 }
