@@ -49,10 +49,8 @@ void DistortionModule::reset() noexcept
     updateTone (tone.start());
 }
 
-void DistortionModule::updateDrive (float driveValue) noexcept
+void DistortionModule::designDrive (float driveValue) noexcept
 {
-    if (std::abs (driveValue - lastDrive) < 0.001f)
-        return;
     lastDrive = driveValue;
     // Up to +30 dB, compensated by half as many decibels down.
     const float dB = juce::jlimit (0.0f, 100.0f, driveValue) * 0.3f;
@@ -60,10 +58,8 @@ void DistortionModule::updateDrive (float driveValue) noexcept
     compensation = fastDecibelsToGain (-0.5f * dB); // driveGain^-0.5 without a root and a division
 }
 
-void DistortionModule::updateTone (float toneValue) noexcept
+void DistortionModule::designTone (float toneValue) noexcept
 {
-    if (std::abs (toneValue - lastTone) < 0.001f)
-        return;
     lastTone = toneValue;
     const double a = juce::jlimit (0.0f, 100.0f, toneValue) * 0.01;
     const double rate = sampleRate;

@@ -96,8 +96,20 @@ private:
     {
         return 0.01f - juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f * 0.008f;
     }
-    void updateDrive (float driveValue) noexcept;
-    void updateTone (float toneValue) noexcept;
+    // Each frame checks whether the drive or the tone has moved by 0.001 or more, so the checks are inline; the
+    // redesigns they call are rare.
+    void updateDrive (float driveValue) noexcept
+    {
+        if (!(std::abs (driveValue - lastDrive) < 0.001f))
+            designDrive (driveValue);
+    }
+    void updateTone (float toneValue) noexcept
+    {
+        if (!(std::abs (toneValue - lastTone) < 0.001f))
+            designTone (toneValue);
+    }
+    void designDrive (float driveValue) noexcept;
+    void designTone (float toneValue) noexcept;
 
     float sampleRate = 44100.0f;
     std::array<ChannelFilters, 2> filters{};
