@@ -2,10 +2,13 @@
 
 #include "FastMath.h"
 
+#include <juce_core/juce_core.h>
+
 /** tanh of float x (one or four lanes) at a fraction of std::tanh's cost: its series near 0 (relative error below
     1e-11 there), else 1 - 2 / (e^2|x| + 1) with e^2|x| by fastExp2, within 3e-7 of the exact value; +-1 from
-    |x| = 9 on, where tanh rounds to 1 in float. NaN stays NaN. */
-template <typename T> inline T fastTanh (T x) noexcept
+    |x| = 9 on, where tanh rounds to 1 in float. NaN stays NaN. Forced inline: for lanes GCC finds it too large to
+    inline by itself, and a call a frame costs a shaper a few per cent. */
+template <typename T> forcedinline T fastTanh (T x) noexcept
 {
     using E = lanes::ElementOf<T>;
     const T magnitude = lanes::abs (x);
