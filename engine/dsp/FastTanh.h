@@ -2,29 +2,41 @@
 
 #include "FastMath.h"
 
-/** tanh of float x (one or four lanes) at a fraction of std::tanh's cost: its series near 0 (relative error below
-    1e-11 there), else 1 - 2 / (e^2|x| + 1) with e^2|x| by fastExp2, within 3e-7 of the exact value; +-1 from
-    |x| = 9 on, where tanh rounds to 1 in float. NaN stays NaN. */
-template <typename T> inline T fastTanh (T x) noexcept
+#include <juce_core/juce_core.h>
+
+/** tanh of a magnitude m >= 0 (one float or four lanes) at a fraction of std::tanh's cost: its series near 0
+    (relative error below 1e-11 there), else 1 - 2 / (e^2m + 1) with e^2m by fastExp2, within 3e-7 of the exact
+    value; 1 from m = 9 on, where tanh rounds to 1 in float. NaN stays NaN. */
+template <typename T> forcedinline T fastTanhOfMagnitude (T m) noexcept
 {
     using E = lanes::ElementOf<T>;
-    const T magnitude = lanes::abs (x);
-    const auto series = [x]
+    const auto series = [m]
     {
-        const T x2 = x * x;
-        return x * (E (1.0) +
-                    x2 * (E (-1.0 / 3.0) + x2 * (E (2.0 / 15.0) + x2 * (E (-17.0 / 315.0) + x2 * E (62.0 / 2835.0)))));
+        const T m2 = m * m;
+        return m * (E (1.0) +
+                    m2 * (E (-1.0 / 3.0) + m2 * (E (2.0 / 15.0) + m2 * (E (-17.0 / 315.0) + m2 * E (62.0 / 2835.0)))));
     };
-    const auto beyondSeries = [x, magnitude]
+    const auto beyondSeries = [m]
     {
-        const auto bend = [x, magnitude]
-        {
-            const T e = fastExp2 (magnitude * E (2.8853900817779268)); // 2 / ln 2
-            return lanes::copySign (E (1.0) - E (2.0) / (e + E (1.0)), x);
-        };
-        const auto saturated = [x, magnitude]
-        { return lanes::select (magnitude > T (E (0.0)), lanes::copySign (T (E (1.0)), x), x); };
-        return lanes::choose (!(magnitude < T (E (9.0))), saturated, bend);
+        // The minimum keeps NaN as it is.
+        const auto saturated = [m] { return lanes::min (T (E (1.0)), m); };
+        const auto bend = [m] { return E (1.0) - E (2.0) / (fastExp2 (m * E (2.8853900817779268)) + E (1.0)); };
+        return lanes::choose (!(m < T (E (9.0))), saturated, bend);
     };
-    return lanes::choose (magnitude < T (E (0.125)), series, beyondSeries);
+    return lanes::choose (m < T (E (0.125)), series, beyondSeries);
 }
+
+/** tanh of any x, as fastTanhOfMagnitude gives it for |x| with x's sign (the series is odd, so near 0 this is the
+    series of x itself). */
+template <typename T> forcedinline T fastTanhOf (T x) noexcept
+{
+    return lanes::copySign (fastTanhOfMagnitude (lanes::abs (x)), x);
+}
+
+/** fastTanhOf for one value, left to the compiler to inline: callers such as the compressor's saturation take it
+    on a rare branch. */
+inline float fastTanh (float x) noexcept { return fastTanhOf (x); }
+
+/** fastTanhOf for four lanes, forced inline: GCC finds it too large to inline by itself, and a call a frame costs
+    a shaper a few per cent. */
+forcedinline FloatLanes fastTanh (FloatLanes x) noexcept { return fastTanhOf (x); }

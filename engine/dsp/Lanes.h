@@ -21,6 +21,7 @@
 #include <simde/x86/sse2.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -88,6 +89,11 @@ public:
     }
     /** Lane 0 `left`, lane 1 `right`, lanes 2 and 3 zero: a stereo frame. */
     static FloatLanes pair (float left, float right) noexcept { return of (left, right, 0.0f, 0.0f); }
+    /** Lanes 0 and 1 of `first`, then lanes 0 and 1 of `second`: two stereo frames side by side. */
+    static FloatLanes joinPairs (FloatLanes first, FloatLanes second) noexcept
+    {
+        return FloatLanes (simde_mm_movelh_ps (first.v, second.v));
+    }
     /** Four floats from `p` (any alignment). */
     static FloatLanes load (const float* p) noexcept { return FloatLanes (simde_mm_loadu_ps (p)); }
     /** p[0] and p[1] into lanes 0 and 1, lanes 2 and 3 zero. */
@@ -111,12 +117,6 @@ public:
     float first() const noexcept { return simde_mm_cvtss_f32 (v); }
     /** Lanes 2 and 3 moved to lanes 0 and 1 (and kept in 2 and 3). */
     FloatLanes upperHalf() const noexcept { return FloatLanes (simde_mm_movehl_ps (v, v)); }
-
-    /** Lanes 0 and 1 of `low` in lanes 0 and 1, lanes 0 and 1 of `high` in lanes 2 and 3. */
-    static FloatLanes lowerHalves (FloatLanes low, FloatLanes high) noexcept
-    {
-        return FloatLanes (simde_mm_movelh_ps (low.v, high.v));
-    }
 
     friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept
     {
@@ -285,18 +285,21 @@ template <typename T> struct Traits
     using Element = typename T::Element;
     using Mask = typename T::Mask;
     using Int = IntLanes;
+    static constexpr int size = T::size;
 };
 template <> struct Traits<float>
 {
     using Element = float;
     using Mask = bool;
     using Int = std::int32_t;
+    static constexpr int size = 1;
 };
 template <> struct Traits<double>
 {
     using Element = double;
     using Mask = bool;
     using Int = std::int32_t;
+    static constexpr int size = 1;
 };
 } // namespace detail
 
@@ -307,6 +310,41 @@ template <typename T> using MaskOf = typename detail::Traits<T>::Mask;
 /** Whole numbers as T's integer conversions give them: int for one value, IntLanes for lanes (for DoubleLanes in
     lanes 0 and 1). */
 template <typename T> using IntOf = typename detail::Traits<T>::Int;
+/** How many values T holds side by side: 1 for float and double. */
+template <typename T> constexpr int laneCount = detail::Traits<T>::size;
+
+// Memory.
+
+/** T's lanes from p[0], p[1], ... (any alignment); *p for one value. */
+template <typename T> inline T load (const ElementOf<T>* p) noexcept { return T::load (p); }
+template <> inline float load<float> (const float* p) noexcept { return *p; }
+template <> inline double load<double> (const double* p) noexcept { return *p; }
+
+/** Writes x's lanes to p[0], p[1], ... (any alignment); one value to *p. */
+inline void store (float x, float* p) noexcept { *p = x; }
+inline void store (double x, double* p) noexcept { *p = x; }
+inline void store (FloatLanes x, float* p) noexcept { x.store (p); }
+inline void store (DoubleLanes x, double* p) noexcept { x.store (p); }
+
+/** For each lane's index i, pairs[2 i] into `first` and pairs[2 i + 1] into `second`: a table of (value, step)
+    pairs read with one 64-bit load a lane. */
+inline void gatherPairs (const float* pairs, std::int32_t index, float& first, float& second) noexcept
+{
+    first = pairs[2 * index];
+    second = pairs[2 * index + 1];
+}
+inline void gatherPairs (const float* pairs, IntLanes index, FloatLanes& first, FloatLanes& second) noexcept
+{
+    alignas (16) std::int32_t i[IntLanes::size];
+    simde_mm_store_si128 (reinterpret_cast<simde__m128i*> (i), index.v);
+    const auto pairAt = [pairs] (std::ptrdiff_t k) { return reinterpret_cast<const simde__m64*> (pairs + 2 * k); };
+    // first0 second0 first1 second1, then the same for lanes 2 and 3.
+    const simde__m128 low = simde_mm_loadh_pi (simde_mm_loadl_pi (simde_mm_setzero_ps(), pairAt (i[0])), pairAt (i[1]));
+    const simde__m128 high =
+        simde_mm_loadh_pi (simde_mm_loadl_pi (simde_mm_setzero_ps(), pairAt (i[2])), pairAt (i[3]));
+    first = FloatLanes (simde_mm_shuffle_ps (low, high, SIMDE_MM_SHUFFLE (2, 0, 2, 0)));
+    second = FloatLanes (simde_mm_shuffle_ps (low, high, SIMDE_MM_SHUFFLE (3, 1, 3, 1)));
+}
 
 // Choosing lanes.
 
@@ -362,6 +400,30 @@ inline bool all (FloatMask mask) noexcept { return mask.bits() == 0xf; }
 inline bool all (DoubleMask mask) noexcept { return mask.bits() == 0x3; }
 
 // Arithmetic beyond the operators.
+
+/** The lanes in reverse order; one value as it is. */
+inline float reversed (float x) noexcept { return x; }
+inline double reversed (double x) noexcept { return x; }
+inline FloatLanes reversed (FloatLanes x) noexcept
+{
+    return FloatLanes (simde_mm_shuffle_ps (x.v, x.v, SIMDE_MM_SHUFFLE (0, 1, 2, 3)));
+}
+inline DoubleLanes reversed (DoubleLanes x) noexcept { return DoubleLanes (simde_mm_shuffle_pd (x.v, x.v, 1)); }
+
+/** The lanes added up, the upper half onto the lower first: (x0 + x2) + (x1 + x3) for four lanes, x0 + x1 for two.
+    One value is its own sum. */
+inline float sum (float x) noexcept { return x; }
+inline double sum (double x) noexcept { return x; }
+inline float sum (FloatLanes x) noexcept
+{
+    const simde__m128 halves = simde_mm_add_ps (x.v, simde_mm_movehl_ps (x.v, x.v));
+    return simde_mm_cvtss_f32 (
+        simde_mm_add_ss (halves, simde_mm_shuffle_ps (halves, halves, SIMDE_MM_SHUFFLE (1, 1, 1, 1))));
+}
+inline double sum (DoubleLanes x) noexcept
+{
+    return simde_mm_cvtsd_f64 (simde_mm_add_sd (x.v, simde_mm_unpackhi_pd (x.v, x.v)));
+}
 
 /** a < b ? a : b, lane by lane. */
 template <typename T> inline T min (T a, T b) noexcept { return a < b ? a : b; }

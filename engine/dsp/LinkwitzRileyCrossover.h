@@ -82,7 +82,7 @@ public:
             stage (frame, a1, b1, g, k, h, yH, yL);
             // Both bands' second stages in one pass.
             FloatLanes yH2, yL2;
-            stage (FloatLanes::lowerHalves (yL, yH), a2, b2, g, k, h, yH2, yL2);
+            stage (FloatLanes::joinPairs (yL, yH), a2, b2, g, k, h, yH2, yL2);
             low = yL2;
             high = yH2.upperHalf();
         }

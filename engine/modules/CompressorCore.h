@@ -228,7 +228,7 @@ public:
     /** The saturation curve: s + 0.01 (s^5 - s^4) within full scale. Beyond it the bend h = s^5 - s^4 goes on
         from its value and slope at +-1 (0 and 1 at +1, -2 and 9 at -1) along a tanh that levels off at 1 and -3,
         so a hot sample keeps its size instead of growing like s^5 or being cut off before the gain reduction. */
-    static float saturate (float s) noexcept
+    static forcedinline float saturate (float s) noexcept
     {
         if (s > 1.0f)
             return s + 0.01f * fastTanh (s - 1.0f);

@@ -1,7 +1,5 @@
 #include "DistortionModule.h"
 
-#include "StereoFrameRun.h"
-
 namespace
 {
 // The band filter's coefficients at four rates; a host rate takes the nearest row.
@@ -51,10 +49,8 @@ void DistortionModule::reset() noexcept
     updateTone (tone.start());
 }
 
-void DistortionModule::updateDrive (float driveValue) noexcept
+void DistortionModule::designDrive (float driveValue) noexcept
 {
-    if (std::abs (driveValue - lastDrive) < 0.001f)
-        return;
     lastDrive = driveValue;
     // Up to +30 dB, compensated by half as many decibels down.
     const float dB = juce::jlimit (0.0f, 100.0f, driveValue) * 0.3f;
@@ -62,10 +58,8 @@ void DistortionModule::updateDrive (float driveValue) noexcept
     compensation = fastDecibelsToGain (-0.5f * dB); // driveGain^-0.5 without a root and a division
 }
 
-void DistortionModule::updateTone (float toneValue) noexcept
+void DistortionModule::designTone (float toneValue) noexcept
 {
-    if (std::abs (toneValue - lastTone) < 0.001f)
-        return;
     lastTone = toneValue;
     const double a = juce::jlimit (0.0f, 100.0f, toneValue) * 0.01;
     const double rate = sampleRate;
@@ -118,27 +112,6 @@ void DistortionModule::updateTone (float toneValue) noexcept
         channel.lowPass.copyCoefficients (lowPass);
     }
 }
-
-namespace
-{
-// shape() of the left and right driven samples at once: the two tanh arguments of both channels in one register,
-// the two atan arguments of both in another, the tangent in two double lanes. Each lane takes shape()'s operations
-// in its order, so both results equal shape()'s to the bit.
-forcedinline void shapePair (float left, float right, float& shapedLeft, float& shapedRight) noexcept
-{
-    const __m128 driven = _mm_setr_ps (left, right, 0.0f, 0.0f);
-    const __m128 a2 = _mm_mul_ps (driven, driven);
-    const __m128 a3 = _mm_mul_ps (a2, driven);
-    const __m128 tanhs = fastTanh (FloatLanes (_mm_movelh_ps (a3, a2))).v; // tanh a3 left, right; tanh a2 left, right
-    const __m128 tanArgument = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.1f), tanhs),
-                                           _mm_mul_ps (_mm_set1_ps (0.5f), _mm_movehl_ps (tanhs, tanhs)));
-    const __m128 tangent = _mm_cvtpd_ps (fastTan (DoubleLanes (_mm_cvtps_pd (tanArgument))).v);
-    const __m128 atans = fastAtan (FloatLanes (_mm_movelh_ps (driven, _mm_mul_ps (a3, a3)))).v; // atan driven; atan a3^2
-    const __m128 shaped =
-        _mm_sub_ps (_mm_add_ps (tangent, atans), _mm_mul_ps (_mm_set1_ps (0.01f), _mm_movehl_ps (atans, atans)));
-    storePair (shaped, shapedLeft, shapedRight);
-}
-} // namespace
 
 forcedinline float DistortionModule::afterShaper (ChannelFilters& f, float shaped, float knee) noexcept
 {
@@ -213,12 +186,11 @@ void DistortionModule::processBlock (const ChainBlock& block) noexcept
         const float xLeft = left[i], xRight = right[i];
         const float hLeft = filters[0].highPass.processSample (xLeft * gIn);
         const float hRight = filters[1].highPass.processSample (xRight * gIn);
-        float shapedLeft = 0.0f, shapedRight = 0.0f;
-        shapePair (static_cast<float> (hLeft * driveGain), static_cast<float> (hRight * driveGain), shapedLeft,
-                   shapedRight);
+        const FloatLanes shaped =
+            shape (FloatLanes::pair (static_cast<float> (hLeft * driveGain), static_cast<float> (hRight * driveGain)));
         const float knee = expanderKnee (driveValue);
-        const float yLeft = afterShaper (filters[0], shapedLeft, knee);
-        const float yRight = afterShaper (filters[1], shapedRight, knee);
+        const float yLeft = afterShaper (filters[0], shaped.first(), knee);
+        const float yRight = afterShaper (filters[1], shaped.lane (1), knee);
         const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
         left[i] = xLeft + m / 100.0f * (gOut * yLeft - xLeft);
         right[i] = xRight + m / 100.0f * (gOut * yRight - xRight);

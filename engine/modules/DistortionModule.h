@@ -24,16 +24,20 @@ public:
     /** Runs the module over the block in place, frame by frame. */
     void processBlock (const ChainBlock& block) noexcept;
 
-    /** The shaper's transfer curve for an already driven sample, before the output compensation. In float, with
+    /** The shaper's transfer curve for already driven samples, before the output compensation: one channel (float)
+        or both channels of a frame (FloatLanes, lanes 0 and 1), each lane giving the one-value bits. In float, with
         fast tan, tanh and atan: together they move the module's output by far less than -100 dB. */
-    static forcedinline float shape (float driven) noexcept
+    template <typename T> static forcedinline T shape (T driven) noexcept
     {
         // Beyond float's range the powers become infinite and the curve takes its limits: nothing turns into NaN.
-        const float a2 = driven * driven;
-        const float a3 = a2 * driven;
+        const T a2 = driven * driven;
+        const T a3 = a2 * driven;
+        T tanhA3, tanhA2, atanDriven, atanA6;
+        sideBySide ([] (T x) { return fastTanh (x); }, a3, a2, tanhA3, tanhA2);
+        sideBySide ([] (T x) { return fastAtan (x); }, driven, a3 * a3, atanDriven, atanA6);
         // The tangent's argument lies within -0.1..0.6, where fastTan needs no library call.
-        return static_cast<float> (fastTan (0.1f * fastTanh (a3) + 0.5f * fastTanh (a2))) + fastAtan (driven) -
-               0.01f * fastAtan (a3 * a3);
+        const T tangent = lanes::toFloat (fastTan (lanes::toDouble (0.1f * tanhA3 + 0.5f * tanhA2)));
+        return tangent + atanDriven - 0.01f * atanA6;
     }
 
     /** Follow mode, mix, input and output gain. */
@@ -44,6 +48,20 @@ public:
     SweptControl tone{50.0f, 0.0f, 100.0f};
 
 private:
+    // f of a and of b. For a frame, lanes 0 and 1 of a and of b go side by side into one four-lane call, so that its
+    // lanes are full.
+    template <typename F> static forcedinline void sideBySide (F f, float a, float b, float& fa, float& fb) noexcept
+    {
+        fa = f (a);
+        fb = f (b);
+    }
+    template <typename F>
+    static forcedinline void sideBySide (F f, FloatLanes a, FloatLanes b, FloatLanes& fa, FloatLanes& fb) noexcept
+    {
+        fa = f (FloatLanes::joinPairs (a, b));
+        fb = fa.upperHalf();
+    }
+
     // Second-order band filter in double with b1 = 0 and b2 = -b0: blocks DC and the Nyquist frequency.
     struct BandFilter
     {
@@ -78,8 +96,20 @@ private:
     {
         return 0.01f - juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f * 0.008f;
     }
-    void updateDrive (float driveValue) noexcept;
-    void updateTone (float toneValue) noexcept;
+    // Each frame checks whether the drive or the tone has moved by 0.001 or more, so the checks are inline; the
+    // redesigns they call are rare.
+    void updateDrive (float driveValue) noexcept
+    {
+        if (!(std::abs (driveValue - lastDrive) < 0.001f))
+            designDrive (driveValue);
+    }
+    void updateTone (float toneValue) noexcept
+    {
+        if (!(std::abs (toneValue - lastTone) < 0.001f))
+            designTone (toneValue);
+    }
+    void designDrive (float driveValue) noexcept;
+    void designTone (float toneValue) noexcept;
 
     float sampleRate = 44100.0f;
     std::array<ChannelFilters, 2> filters{};

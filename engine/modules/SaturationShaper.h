@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <array>
 
 /**
@@ -13,8 +15,9 @@ public:
     /** Clears every history and filter state. */
     void initialise() noexcept;
 
-    /** Runs one input sample of `channel` through the shaper at the drive scale `scale` (driveScale (drive)). */
-    float process (int channel, float sample, float scale) noexcept;
+    /** Runs one input sample of `channel` through the shaper at the drive scale `scale` (driveScale (drive)): with
+        FloatLanes its four sub-samples side by side, with float one after another (the plain reference). */
+    template <typename T = FloatLanes> float process (int channel, float sample, float scale) noexcept;
 
     /** Runs one frame of both channels through the shaper side by side, in place; the same as process() on
         channel 0 and then on channel 1. */
@@ -36,15 +39,17 @@ private:
 
     struct ChannelState
     {
-        std::array<float, 2 * inputSize> input{};
+        // Each smoothed input is held in all four lanes, so that a tap's value loads straight into lanes.
+        alignas (16) std::array<float, 2 * inputSize * FloatLanes::size> input{};
         alignas (16) std::array<float, 2 * oversampledSize> oversampled{};
         int inputPosition = 0;
         int oversampledPosition = 0;
         float smoothed = 0.0f;
     };
 
-    // One input sample of each listed channel, in place.
-    template <int count> void run (const int (&channelIndex)[count], float (&samples)[count], float scale) noexcept;
+    // One input sample of each listed channel, in place, the sub-samples T at a time.
+    template <typename T, int count>
+    void run (const int (&channelIndex)[count], float (&samples)[count], float scale) noexcept;
 
     std::array<ChannelState, 2> channels{};
 };

@@ -79,7 +79,7 @@ public:
         // Most samples lie below the knee: the bend is computed only when some lane passes it.
         if (!lanes::any (above))
             return y;
-        return lanes::select (above, lanes::copySign (knee + room * fastTanh ((a - knee) / room), y), y);
+        return lanes::select (above, lanes::copySign (knee + room * fastTanhOfMagnitude ((a - knee) / room), y), y);
     }
 
     /** Stores the rate and gives both glides their 10 ms ramps. */

@@ -479,7 +479,7 @@ TEST (DistortionModule, StereoBlocksGiveWhatPerSampleCallsGive)
         });
 }
 
-TEST (DistortionModule, ShaperLanesEqualTheScalarTangentAndArctangentBitForBit)
+TEST (DistortionModule, ShaperFramesAndTheirTangentAndArctangentLanesEqualOneValueBitForBit)
 {
     // Values on both sides of each branch point, large and infinite ones, and a dense run across the shaper's range.
     std::vector<float> values{0.0f,        -0.0f,      1.0e-30f,
@@ -489,18 +489,28 @@ TEST (DistortionModule, ShaperLanesEqualTheScalarTangentAndArctangentBitForBit)
         values.insert (values.end(), {std::nextafter (v, 0.0f), std::nextafter (v, 10.0f), -v});
     for (float v = -12.0f; v < 12.0f; v += 0.0037f)
         values.push_back (v);
+    values.push_back (std::nanf (""));
+    const auto same = [] (auto a, auto b) { return a == b || (std::isnan (a) && std::isnan (b)); };
+    // The whole shaper on frames, each value once on the left and once on the right.
+    for (size_t i = 0; i + 2 <= values.size(); ++i)
+    {
+        const FloatLanes shaped = DistortionModule::shape (FloatLanes::pair (values[i], values[i + 1]));
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE (same (shaped.lane (k), DistortionModule::shape (values[i + (size_t)k])))
+                << values[i + (size_t)k] << " in lane " << k;
+    }
     for (size_t i = 0; i + 4 <= values.size(); i += 2)
     {
         float atans[4];
         fastAtan (FloatLanes::load (&values[i])).store (atans);
         for (size_t k = 0; k < 4; ++k)
-            ASSERT_EQ (atans[k], fastAtan (values[i + k])) << values[i + k];
+            ASSERT_TRUE (same (atans[k], fastAtan (values[i + k]))) << values[i + k];
         double tans[2];
         fastTan (DoubleLanes::of (values[i], values[i + 1])).store (tans);
         for (size_t k = 0; k < 2; ++k)
         {
             const double scalar = fastTan (static_cast<double> (values[i + k])); // NaN for the infinities
-            ASSERT_TRUE (tans[k] == scalar || (std::isnan (tans[k]) && std::isnan (scalar))) << values[i + k];
+            ASSERT_TRUE (same (tans[k], scalar)) << values[i + k];
         }
     }
 }
