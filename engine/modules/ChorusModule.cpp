@@ -173,7 +173,7 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         smoothed = smoothedStep (smoothed, sum, inverseGainSum, FloatLanes (smoothingCoefficient));
         smoothed.storePair (smooth + 2 * k);
     }
-    storePair (smoothed, l.smoothed, r.smoothed);
+    smoothed.storePair (l.smoothed, r.smoothed);
     // An odd run's last pair of lanes takes silence.
     inputs[2 * count] = inputs[2 * count + 1] = smooth[2 * count] = smooth[2 * count + 1] = 0.0f;
 

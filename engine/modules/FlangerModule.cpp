@@ -120,10 +120,10 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
         const FloatLanes z = blocked (y, blockerInput, blockerOutput);
         lines.writePair (feedbacks[k] * z + x);
         lines.advancePair();
-        storePair (mixedOutput (x, x + z, FloatLanes (f.m / 100.0f), FloatLanes (f.gOut)), left[k], right[k]);
+        mixedOutput (x, x + z, FloatLanes (f.m / 100.0f), FloatLanes (f.gOut)).storePair (left[k], right[k]);
     }
-    storePair (blockerInput, l.blockerInput, r.blockerInput);
-    storePair (blockerOutput, l.blockerOutput, r.blockerOutput);
+    blockerInput.storePair (l.blockerInput, r.blockerInput);
+    blockerOutput.storePair (l.blockerOutput, r.blockerOutput);
 }
 
 void FlangerModule::processBlock (const ChainBlock& block) noexcept

@@ -5,7 +5,7 @@
 #include "StereoDelayLine.h"
 #include "FrameSharedGains.h"
 #include "PhaseSine.h"
-#include "StereoFrameRun.h"
+#include "Lanes.h"
 #include "StereoFrames.h"
 
 #include <array>
