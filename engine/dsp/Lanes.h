@@ -106,6 +106,12 @@ public:
     void store (float* p) const noexcept { simde_mm_storeu_ps (p, v); }
     /** Writes lanes 0 and 1 to p[0] and p[1]. */
     void storePair (float* p) const noexcept { simde_mm_storel_pi (reinterpret_cast<simde__m64*> (p), v); }
+    /** Writes lane 0 to `left` and lane 1 to `right`. */
+    void storePair (float& left, float& right) const noexcept
+    {
+        left = lane (0);
+        right = lane (1);
+    }
     /** Lane `k` (0..3). */
     float lane (int k) const noexcept
     {

@@ -1,5 +1,25 @@
 #pragma once
 
+/** Where one frame lies in the stutter slice and in the refresh cycle. */
+struct FramePositions
+{
+    /** Position inside the stutter slice. */
+    int stutterPos;
+    /** Length of the stutter slice. */
+    int stutterLength;
+    /** Position inside the refresh cycle. */
+    int refreshPos;
+    /** Length of the refresh cycle. */
+    int refreshLength;
+
+    /** True when all four agree. */
+    bool operator== (const FramePositions& other) const noexcept
+    {
+        return stutterPos == other.stutterPos && stutterLength == other.stutterLength &&
+               refreshPos == other.refreshPos && refreshLength == other.refreshLength;
+    }
+};
+
 /** One block as the per-sample modules see it: the audio and, for every sample, the cycle positions. */
 struct ChainBlock
 {
@@ -25,6 +45,12 @@ struct ChainBlock
     float bpm = 120.0f;
     /** Host transport state. */
     bool playing = true;
+
+    /** The positions of frame `i`. */
+    FramePositions positionsAt (int i) const noexcept
+    {
+        return {stutterPos[i], stutterLength[i], refreshPos[i], refreshLength[i]};
+    }
 };
 
 /** Runs `perSample (x, channel, sampleIndex)` over the block frame by frame, channel 0 before channel 1, writing

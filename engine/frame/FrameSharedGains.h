@@ -7,22 +7,16 @@
 class FrameSharedGains
 {
 public:
-    /** The frame's values for input `x` of `channel` at the given positions. */
-    forcedinline FrameSample at (const FxModuleFrame& frame, float x, int channel, int stutterPos, int stutterLength,
-                                 int refreshPos, int refreshLength) noexcept
+    /** The frame's values for `channel` at `at`. */
+    forcedinline FrameValues valuesAt (const FxModuleFrame& frame, int channel, const FramePositions& at) noexcept
     {
-        newFrame = channel <= 0 || stutterPos != positions[0] || stutterLength != positions[1] ||
-                   refreshPos != positions[2] || refreshLength != positions[3];
+        newFrame = channel <= 0 || !(at == positions);
         if (newFrame)
         {
-            // At an input of 1 the input-gained sample is the input gain itself.
-            values = gains.at (frame, 1.0f, stutterPos, stutterLength, refreshPos, refreshLength);
-            positions[0] = stutterPos;
-            positions[1] = stutterLength;
-            positions[2] = refreshPos;
-            positions[3] = refreshLength;
+            values = gains.valuesAt (frame, at);
+            positions = at;
         }
-        return {values.t, x * values.xi, values.m, values.gOut};
+        return values;
     }
 
     /** True when the last call computed the values afresh (a module sweeps its own controls again then). */
@@ -32,13 +26,13 @@ public:
     void reset() noexcept
     {
         gains.reset();
-        positions[0] = positions[1] = positions[2] = positions[3] = -1;
+        positions = {-1, -1, -1, -1};
         newFrame = true;
     }
 
 private:
     RampedFrameGains gains;
-    FrameSample values{0.0f, 1.0f, 0.0f, 1.0f};
-    int positions[4] = {-1, -1, -1, -1};
+    FrameValues values{0.0f, 0, 0, 0.0f, 1.0f, 1.0f};
+    FramePositions positions{-1, -1, -1, -1};
     bool newFrame = true;
 };

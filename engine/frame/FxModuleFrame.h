@@ -21,18 +21,25 @@
     cycle positions), so a module's loop stays tight. processBlock is usually processFramesOf (*this, block), or
     processFramesOf<&Module::processSampleInline> (*this, block) where a private forcedinline member holds the
     per-sample work: the compiler leaves a processSample defined in the .cpp out of line (a call per sample and
-    channel) unless it is forced.
+    channel) unless it is forced. A module that runs both channels of a frame together takes a block that
+    holdsStereoFrames through forEachStereoFrame<&Module::stereoFrame> (*this, block) (StereoFrames.h), a
+    forcedinline member for one frame, and any other block sample by sample.
 
     Values computed per sample use the approximations in FastMath.h (fastDecibelsToGain for swept gains); each
     stays within -100 dB of the exact formula on a full-scale signal.
 
-    Inside processSample a module computes t once and sweeps its pairs with it:
+    A module takes a frame's values (progress t, sweep position, mix, input and output gain) once for both
+    channels from RampedFrameGains::valuesAt, the gains on DecibelRamps, and sweeps its own pairs with t:
 
-        const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-        return frame.processCommonForm (x, t, [&] (float xi) { return effect (xi, threshold.sweep (t)); });
+        const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+        const float xi = x * f.gIn;
+        if (f.mixOff())
+            return f.gOut * xi;
+        return mixedOutput (xi, effect (xi, threshold.sweep (f.t)), f.m / 100.0f, f.gOut);
 
-    processCommonForm covers the usual order (Inactive pass-through, input gain, mix fast path, dry/wet, output
-    gain); a module whose order differs uses frame.follow, frame.mix.sweep (t) and fastDecibelsToGain itself.
+    processCommonForm states the usual order (Inactive pass-through, input gain, mix fast path, dry/wet, output
+    gain) with the gains computed afresh; a module whose order differs keeps it (a module that steps its ramps only
+    on frames whose mix is on takes sweptValues first and RampedFrameGains::takeGains after its mix check).
     The limiter runs once per block instead: processBlock (buffer, stutterPos, stutterLength, refreshPos,
     refreshLength) and getLatencySamples(), its look-ahead, which the engine reports while the limiter is active.
 

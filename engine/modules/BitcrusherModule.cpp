@@ -44,22 +44,18 @@ float BitcrusherModule::processSampleInline (float x, int channel, int stutterPo
 {
     if (frame.follow.isInactive())
         return x;
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    int pos = 0, length = 0;
-    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    const float xi = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-    const float m = frame.mix.sweep (t);
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-    if (std::abs (m) < 0.001f)
-        return gOut * xi;
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return f.gOut * xi;
 
-    const float depth = bits.sweep (t);
+    const float depth = bits.sweep (f.t);
     auto& state = channels[channel > 0 ? 1 : 0];
     if (state.counter % holdLength (depth) == 0)
         state.held = quantise (xi, depth);
     state.counter = (state.counter + 1) % counterPeriod;
 
-    return gOut * (xi + m / 100.0f * (state.held - xi));
+    return f.gOut * (xi + f.m / 100.0f * (state.held - xi));
 }
 
 float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

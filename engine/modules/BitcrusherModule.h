@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ChainBlock.h"
-#include "DecibelRamp.h"
 #include "FxModuleFrame.h"
+#include "RampedFrameGains.h"
 
 #include <array>
 #include <cstdint>
@@ -58,6 +58,5 @@ private:
     std::uint32_t randomState = 1;
     float lastBits = -1.0f;
     float step = 1.0f;
-    DecibelRamp inputGain;
-    DecibelRamp outputGain;
+    RampedFrameGains gains;
 };

@@ -108,11 +108,12 @@ forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos,
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !lines.isReady())
-        return xi * gOut;
+    const auto f = gains.valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff() || sampleRate <= 0.0f || !lines.isReady())
+        return xi * f.gOut;
     if (gains.startedFrame())
-        startFrame (depth.sweep (t), rate.sweep (t));
+        startFrame (depth.sweep (f.t), rate.sweep (f.t));
     const int k = channel > 0 ? 1 : 0;
     auto& c = channels[static_cast<size_t> (k)];
     lines.write (k, xi);
@@ -120,7 +121,7 @@ forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos,
     voiceDelays (c, delays);
     const float sum = weightedSum (c.gain.data(), [&] (size_t v) { return lines.read (k, delays[v]); });
     lines.advance (k);
-    return mixedOutput (xi, wetOf (k, sum), m / 100.0f, gOut);
+    return mixedOutput (xi, wetOf (k, sum), f.m / 100.0f, f.gOut);
 }
 
 float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -132,14 +133,18 @@ float ChorusModule::processSample (float x, int channel, int stutterPos, int stu
 void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
 {
     auto& [l, r] = channels;
-    StereoFrameRun<subBlock> run;
+    // Each frame's values as channel 0's call takes them.
+    FrameValues values[subBlock];
     float delays[subBlock][numVoices];
     for (int k = 0; k < count; ++k)
-        if (run.take (k, gains, frame, block, start + k))
+    {
+        values[k] = gains.valuesAt (frame, 0, block.positionsAt (start + k));
+        if (!values[k].mixOff())
         {
-            startFrame (depth.sweep (run.t[k]), rate.sweep (run.t[k]));
+            startFrame (depth.sweep (values[k].t), rate.sweep (values[k].t));
             voiceDelays (l, delays[k]);
         }
+    }
     r.phase = l.phase;
 
     FloatLanes weight[numVoices];
@@ -155,9 +160,9 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
     float smooth[2 * subBlock + 2];
     for (int k = 0; k < count; ++k)
     {
-        const FloatLanes x = FloatLanes::pair (left[k] * run.gIn[k], right[k] * run.gIn[k]);
+        const FloatLanes x = FloatLanes::pair (left[k] * values[k].gIn, right[k] * values[k].gIn);
         x.storePair (inputs + 2 * k);
-        if (!run.wet (k))
+        if (values[k].mixOff())
         {
             FloatLanes().storePair (smooth + 2 * k);
             continue;
@@ -168,16 +173,16 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         smoothed = smoothedStep (smoothed, sum, inverseGainSum, FloatLanes (smoothingCoefficient));
         smoothed.storePair (smooth + 2 * k);
     }
-    storePair (smoothed, l.smoothed, r.smoothed);
+    smoothed.storePair (l.smoothed, r.smoothed);
     // An odd run's last pair of lanes takes silence.
     inputs[2 * count] = inputs[2 * count + 1] = smooth[2 * count] = smooth[2 * count + 1] = 0.0f;
 
     for (int k = 0; k < count; k += 2)
     {
         const int next = k + 1 < count ? k + 1 : k;
-        const FloatLanes m =
-            FloatLanes::of (run.mix[k] / 100.0f, run.mix[k] / 100.0f, run.mix[next] / 100.0f, run.mix[next] / 100.0f);
-        const FloatLanes g = FloatLanes::of (run.gOut[k], run.gOut[k], run.gOut[next], run.gOut[next]);
+        const float mk = values[k].m / 100.0f, mNext = values[next].m / 100.0f;
+        const FloatLanes m = FloatLanes::of (mk, mk, mNext, mNext);
+        const FloatLanes g = FloatLanes::of (values[k].gOut, values[k].gOut, values[next].gOut, values[next].gOut);
         float y[4];
         mixedOutput (FloatLanes::load (inputs + 2 * k), saturated (FloatLanes::load (smooth + 2 * k)), m, g).store (y);
         left[k] = y[0];
@@ -189,18 +194,17 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
         }
     }
     for (int k = 0; k < count; ++k)
-        if (!run.wet (k))
+        if (values[k].mixOff())
         {
-            left[k] = inputs[2 * k] * run.gOut[k];
-            right[k] = inputs[2 * k + 1] * run.gOut[k];
+            left[k] = inputs[2 * k] * values[k].gOut;
+            right[k] = inputs[2 * k + 1] * values[k].gOut;
         }
 }
 
 void ChorusModule::processBlock (const ChainBlock& block) noexcept
 {
-    const bool stereo = block.firstChannel == 0 && block.numChannels == 2 && !frame.follow.isInactive() &&
-                        sampleRate > 0.0f && lines.isReady() && lines.inStep() &&
-                        channels[0].phase == channels[1].phase;
+    const bool stereo = holdsStereoFrames (block) && !frame.follow.isInactive() && sampleRate > 0.0f &&
+                        lines.isReady() && lines.inStep() && channels[0].phase == channels[1].phase;
     if (!stereo)
     {
         forEachFrame (block,

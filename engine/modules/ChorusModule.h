@@ -4,8 +4,9 @@
 #include "FxModuleFrame.h"
 #include "StereoDelayLine.h"
 #include "FrameSharedGains.h"
-#include "StereoFrameRun.h"
 #include "PhaseSine.h"
+#include "Lanes.h"
+#include "StereoFrames.h"
 
 #include <array>
 

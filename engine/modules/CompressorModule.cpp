@@ -97,20 +97,19 @@ float CompressorModule::processSample (float x, int channel, int stutterPos, int
 {
     if (frame.follow.isInactive() || sampleRate <= 0.0f)
         return x;
-    const auto f = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
     if (f.m < 0.001f)
-        return f.gOut * f.xi; // the envelope holds while the mix is off
+        return f.gOut * xi; // the envelope holds while the mix is off
 
     const int c = juce::jlimit (0, 1, channel);
     if (c == 0)
     {
-        int pos = 0, length = 0;
-        frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-        setControlsAt (f.t, pos, length);
-        currentGain = core.detect (f.xi);
+        setControlsAt (f.t, f.pos, f.length);
+        currentGain = core.detect (xi);
     }
-    const float wet = core.shape (c, currentGain, f.xi);
-    return f.gOut * (f.xi + juce::jlimit (0.0f, 100.0f, f.m) * 0.01f * (wet - f.xi));
+    const float wet = core.shape (c, currentGain, xi);
+    return f.gOut * (xi + juce::jlimit (0.0f, 100.0f, f.m) * 0.01f * (wet - xi));
 }
 
 void CompressorModule::processBlock (const ChainBlock& block) noexcept
@@ -138,12 +137,9 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
         int pendingCount = 0;
         for (int i = runStart; i < runStart + count; ++i)
         {
-            const int sp = block.stutterPos[i], sl = block.stutterLength[i];
-            const int rp = block.refreshPos[i], rl = block.refreshLength[i];
-            // At an input of 1 the input-gained sample is the input gain itself.
-            const auto f = gains.at (frame, 1.0f, sp, sl, rp, rl);
-            const float s0 = left[i] * f.xi;
-            const float s1 = right != nullptr ? right[i] * f.xi : 0.0f;
+            const auto f = gains.valuesAt (frame, block.positionsAt (i));
+            const float s0 = left[i] * f.gIn;
+            const float s1 = right != nullptr ? right[i] * f.gIn : 0.0f;
             if (f.m < 0.001f)
             {
                 left[i] = f.gOut * s0; // the envelope holds while the mix is off
@@ -151,9 +147,7 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
                     right[i] = f.gOut * s1;
                 continue;
             }
-            int pos = 0, length = 0;
-            frame.sweepPosition (sp, sl, rp, rl, pos, length);
-            setControlsAt (f.t, pos, length);
+            setControlsAt (f.t, f.pos, f.length);
             curves[pendingCount] = core.gainCurve();
             keys[pendingCount] = s0;
             attacks[pendingCount] = core.attackTime();

@@ -103,15 +103,16 @@ float DeesserModule::processSampleInline (float x, int channel, int stutterPos, 
 {
     if (frame.follow.isInactive() || numChannels < 1)
         return x;
-    const auto [t, xi, m, gOut] = frameGains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return xi * gOut;
+    const auto f = frameGains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return xi * f.gOut;
     const int k = juce::jlimit (0, numChannels - 1, channel);
     if (k <= lastRecord)
-        stepSmoothers (frequency.sweep (t), threshold.sweep (t));
+        stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
     lastRecord = k;
     const float wet = wetSample (k, xi);
-    return gOut * (xi + (m / 100.0f) * (wet - xi));
+    return f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
 }
 
 float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -120,52 +121,45 @@ float DeesserModule::processSample (float x, int channel, int stutterPos, int st
     return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
+// Both channels side by side: the frame's values, the smoothers and the crossover's design once, then the two band
+// splits, envelopes and gains in lanes 0 and 1, by processSample's operations.
+forcedinline void DeesserModule::stereoFrame (float& left, float& right, const FramePositions& at,
+                                              LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
+                                              FloatLanes attack, FloatLanes release) noexcept
+{
+    const auto f = frameGains.valuesAt (frame, at);
+    if (f.mixOff())
+        return f.throughGains (left, right);
+    const FloatLanes xi = FloatLanes::pair (left, right) * f.gIn;
+    stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
+    // Designed once for both channels; the right crossover takes the left one's design after the block.
+    const float cutoff = juce::jmin (smoothedCrossover, highestCrossover);
+    if (cutoff != records[0].crossover)
+    {
+        records[0].crossover = cutoff;
+        records[0].bands.setCutoffFrequency (cutoff);
+        bands.takeCoefficients (records[0].bands);
+    }
+
+    const FloatLanes wet = deessed (bands, xi, envelope, attack, release, thresholdGain (smoothedThreshold));
+    const FloatLanes y = f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
+    left = y.first();
+    right = y.lane (1);
+    lastRecord = 1;
+}
+
 void DeesserModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels != 2 || numChannels != 2)
+    if (!holdsStereoFrames (block) || numChannels != 2 || frame.follow.isInactive())
     {
         processFramesOf<&DeesserModule::processSampleInline> (*this, block);
         return;
     }
-    // Frame by frame, both channels side by side: the frame's values, the smoothers and the crossover's design
-    // once, then the two band splits, envelopes and gains in lanes 0 and 1, by processSample's operations.
-    float* left = block.channels[0];
-    float* right = block.channels[1];
     LinkwitzRileyCrossover::Pair bands (records[0].bands, records[1].bands);
     auto envelope = FloatLanes::pair (records[0].envelope, records[1].envelope);
     const auto attack = FloatLanes::pair (records[0].attackCoefficient, records[1].attackCoefficient);
     const auto release = FloatLanes::pair (records[0].releaseCoefficient, records[1].releaseCoefficient);
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        if (frame.follow.isInactive())
-            break;
-        // At an input of 1 the input-gained sample is the input gain itself.
-        const auto f = frameGains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                      block.refreshLength[i]);
-        const FloatLanes xi = FloatLanes::pair (left[i], right[i]) * f.xi;
-        if (std::abs (f.m) < 0.001f)
-        {
-            const FloatLanes y = xi * f.gOut;
-            left[i] = y.first();
-            right[i] = y.lane (1);
-            continue;
-        }
-        stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
-        // Designed once for both channels; the right crossover takes the left one's design after the block.
-        const float cutoff = juce::jmin (smoothedCrossover, highestCrossover);
-        if (cutoff != records[0].crossover)
-        {
-            records[0].crossover = cutoff;
-            records[0].bands.setCutoffFrequency (cutoff);
-            bands.takeCoefficients (records[0].bands);
-        }
-
-        const FloatLanes wet = deessed (bands, xi, envelope, attack, release, thresholdGain (smoothedThreshold));
-        const FloatLanes y = f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
-        left[i] = y.first();
-        right[i] = y.lane (1);
-        lastRecord = 1;
-    }
+    forEachStereoFrame<&DeesserModule::stereoFrame> (*this, block, bands, envelope, attack, release);
     bands.store();
     setCrossover (1, records[0].crossover);
     records[0].envelope = envelope.first();

@@ -5,6 +5,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "LinkwitzRileyCrossover.h"
+#include "StereoFrames.h"
 
 #include <array>
 
@@ -49,6 +50,11 @@ private:
     };
 
     forcedinline float wetSample (int channel, float xi) noexcept;
+    // Both channels of a stereo block's frame, the band splits and envelopes side by side in `bands` and `envelope`;
+    // forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at,
+                                   LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope, FloatLanes attack,
+                                   FloatLanes release) noexcept;
     // Hands the swept values to the smoothers and takes their next values, once per sample frame.
     forcedinline void stepSmoothers (float frequencyHz, float thresholdDb) noexcept;
 

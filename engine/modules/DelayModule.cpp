@@ -95,20 +95,21 @@ forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, 
     if (frame.follow.isInactive() || channel < 0 || channel > 1 || !prepared)
         return x;
 
-    const auto [t, s, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return gOut * s;
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float s = x * f.gIn;
+    if (f.mixOff())
+        return f.gOut * s;
 
-    const float fb = feedback.sweep (t);
+    const float fb = feedback.sweep (f.t);
     if (channel == 0)
-        glideTowards (time.sweep (t), bpm);
+        glideTowards (time.sweep (f.t), bpm);
     const float d = currentDelaySamples();
 
     // Each line is read before it is written.
     auto& line = lines[(size_t)channel];
     const float e = line.popSample (0, d);
     line.pushSample (0, feedbackInput (channel, e, s, fb));
-    return gOut * (s + m / 100.0f * (e - s));
+    return f.gOut * (s + f.m / 100.0f * (e - s));
 }
 
 forcedinline void DelayModule::glideTowards (float ms, float bpm) noexcept
@@ -140,43 +141,35 @@ float DelayModule::processSample (float x, int channel, int stutterPos, int stut
     return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength, bpm);
 }
 
+// The gains, the feedback and the glide once, then channel 0's steps before channel 1's, as two calls of
+// processSample would take them.
+forcedinline void DelayModule::stereoFrame (float& left, float& right, const FramePositions& at, float bpm) noexcept
+{
+    const auto f = gains.valuesAt (frame, at);
+    if (f.mixOff())
+        return f.throughGains (left, right);
+    const float sL = left * f.gIn;
+    const float sR = right * f.gIn;
+    const float fb = feedback.sweep (f.t);
+    glideTowards (time.sweep (f.t), bpm);
+    const float d = currentDelaySamples();
+    const float eL = lines[0].popSample (0, d);
+    lines[0].pushSample (0, feedbackInput (0, eL, sL, fb));
+    const float eR = lines[1].popSample (0, d);
+    lines[1].pushSample (0, feedbackInput (1, eR, sR, fb));
+    left = f.gOut * (sL + f.m / 100.0f * (eL - sL));
+    right = f.gOut * (sR + f.m / 100.0f * (eR - sR));
+}
+
 void DelayModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels < 2 || frame.follow.isInactive() || !prepared)
-    {
+    if (!holdsStereoFrames (block) || frame.follow.isInactive() || !prepared)
         forEachFrame (block,
                       [this, &block] (float x, int c, int i)
                       {
                           return sampleOf (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
                                            block.refreshLength[i], block.bpm);
                       });
-        return;
-    }
-    // Both channels of a frame together: the gains, the feedback and the glide once, then channel 0's steps
-    // before channel 1's, as two calls of processSample would take them. Channels above 1 pass unchanged.
-    float* left = block.channels[0];
-    float* right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        // The ramps hand back the input gain itself for a sample of 1.
-        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
-                                                 block.refreshPos[i], block.refreshLength[i]);
-        const float sL = left[i] * gIn;
-        const float sR = right[i] * gIn;
-        if (std::abs (m) < 0.001f)
-        {
-            left[i] = gOut * sL;
-            right[i] = gOut * sR;
-            continue;
-        }
-        const float fb = feedback.sweep (t);
-        glideTowards (time.sweep (t), block.bpm);
-        const float d = currentDelaySamples();
-        const float eL = lines[0].popSample (0, d);
-        lines[0].pushSample (0, feedbackInput (0, eL, sL, fb));
-        const float eR = lines[1].popSample (0, d);
-        lines[1].pushSample (0, feedbackInput (1, eR, sR, fb));
-        left[i] = gOut * (sL + m / 100.0f * (eL - sL));
-        right[i] = gOut * (sR + m / 100.0f * (eR - sR));
-    }
+    else
+        forEachStereoFrame<&DelayModule::stereoFrame> (*this, block, block.bpm);
 }

@@ -3,6 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
+#include "StereoFrames.h"
 
 #include <array>
 
@@ -58,6 +59,8 @@ private:
     // inside it stay calls.
     float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
                     float bpm) noexcept;
+    // Both channels of a stereo block's frame, forced inline into processBlock's loop; the lines' calls stay calls.
+    void stereoFrame (float& left, float& right, const FramePositions& at, float bpm) noexcept;
     // Moves the smoothed delay one sample on towards the snapped target of `ms` at `bpm`.
     void glideTowards (float ms, float bpm) noexcept;
     // What channel `channel` pushes into its line for its echo `e`, its input-gained sample `s` and feedback `fb`;

@@ -128,40 +128,35 @@ float ExciterModule::processSample (float x, int channel, int stutterPos, int st
     return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
+// What both channels share computed once, then processSample's steps for channel 0 and then 1.
+forcedinline void ExciterModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+{
+    const float t = frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength);
+    const auto gains = frameGains (t);
+    const float xl = left * gains.input, xr = right * gains.input;
+    if (std::abs (gains.mix) < 0.001f)
+    {
+        left = gains.output * xl;
+        right = gains.output * xr;
+        return;
+    }
+    smoothAmount (amountTarget (sweepFine (amount, t)));
+    const float hz = highPassFrequency (sweepFine (frequency, t));
+    followFrequency (channels[0], channels[1], hz);
+    left = excite (channels[0], channels[1], xl, gains);
+    followFrequency (channels[1], channels[0], hz);
+    right = excite (channels[1], channels[0], xr, gains);
+}
+
 void ExciterModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels < 2 || numChannels < 2)
-    {
+    if (!holdsStereoFrames (block) || numChannels < 2 || frame.follow.isInactive())
         forEachFrame (block,
                       [this, &block] (float x, int c, int i)
                       {
                           return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i],
                                                      block.refreshPos[i], block.refreshLength[i]);
                       });
-        return;
-    }
-    // A stereo frame as processSample runs it for channel 0 and then 1, with what they share computed once.
-    float* const left = block.channels[0];
-    float* const right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        if (frame.follow.isInactive())
-            continue;
-        const float t =
-            frame.progress (block.stutterPos[i], block.stutterLength[i], block.refreshPos[i], block.refreshLength[i]);
-        const auto gains = frameGains (t);
-        const float xl = left[i] * gains.input, xr = right[i] * gains.input;
-        if (std::abs (gains.mix) < 0.001f)
-        {
-            left[i] = gains.output * xl;
-            right[i] = gains.output * xr;
-            continue;
-        }
-        smoothAmount (amountTarget (sweepFine (amount, t)));
-        const float hz = highPassFrequency (sweepFine (frequency, t));
-        followFrequency (channels[0], channels[1], hz);
-        left[i] = excite (channels[0], channels[1], xl, gains);
-        followFrequency (channels[1], channels[0], hz);
-        right[i] = excite (channels[1], channels[0], xr, gains);
-    }
+    else
+        forEachStereoFrame<&ExciterModule::stereoFrame> (*this, block);
 }

@@ -5,6 +5,7 @@
 #include "ChainBlock.h"
 #include "ExciterCircuit.h"
 #include "FxModuleFrame.h"
+#include "StereoFrames.h"
 
 #include <array>
 
@@ -51,6 +52,8 @@ private:
     // processSample's body, forced inline into processBlock's loop.
     float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength) noexcept;
+    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
     // The amount (0..100 %) as the circuit's target, 0..0.952.
     static double amountTarget (float percent) noexcept;
     // Moves the amount smoothing one step toward `target`, with the drive and compensation it gives.

@@ -65,17 +65,18 @@ float FlangerModule::processSampleInline (float x, int channel, int stutterPos, 
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f || sampleRate <= 0.0f || !lines.isReady())
-        return xi * gOut;
+    const auto f = gains.valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff() || sampleRate <= 0.0f || !lines.isReady())
+        return xi * f.gOut;
     if (gains.startedFrame())
-        startFrame (t);
+        startFrame (f.t);
     const int k = channel > 0 ? 1 : 0;
     auto& c = channels[static_cast<size_t> (k)];
     const float z = blocked (lines.read (k, delayOf (c)), c.blockerInput, c.blockerOutput);
     lines.write (k, feedbackNow * z + xi);
     lines.advance (k);
-    return mixedOutput (xi, xi + z, m / 100.0f, gOut);
+    return mixedOutput (xi, xi + z, f.m / 100.0f, f.gOut);
 }
 
 float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -87,16 +88,20 @@ float FlangerModule::processSample (float x, int channel, int stutterPos, int st
 void FlangerModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
 {
     auto& [l, r] = channels;
-    StereoFrameRun<subBlock> run;
+    // Each frame's values as channel 0's call takes them.
+    FrameValues values[subBlock];
     float delays[subBlock][2], feedbacks[subBlock];
     for (int k = 0; k < count; ++k)
-        if (run.take (k, gains, frame, block, start + k))
+    {
+        values[k] = gains.valuesAt (frame, 0, block.positionsAt (start + k));
+        if (!values[k].mixOff())
         {
-            startFrame (run.t[k]);
+            startFrame (values[k].t);
             feedbacks[k] = feedbackNow;
             delays[k][0] = delayOf (l);
             delays[k][1] = delayOf (r);
         }
+    }
 
     FloatLanes blockerInput = FloatLanes::pair (l.blockerInput, r.blockerInput);
     FloatLanes blockerOutput = FloatLanes::pair (l.blockerOutput, r.blockerOutput);
@@ -104,29 +109,27 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
     float* right = block.channels[1] + start;
     for (int k = 0; k < count; ++k)
     {
-        const float xl = left[k] * run.gIn[k];
-        const float xr = right[k] * run.gIn[k];
-        if (!run.wet (k))
+        const auto& f = values[k];
+        if (f.mixOff())
         {
-            left[k] = xl * run.gOut[k];
-            right[k] = xr * run.gOut[k];
+            f.throughGains (left[k], right[k]);
             continue;
         }
-        const FloatLanes x = FloatLanes::pair (xl, xr);
+        const FloatLanes x = FloatLanes::pair (left[k] * f.gIn, right[k] * f.gIn);
         const FloatLanes y = FloatLanes::pair (lines.read (0, delays[k][0]), lines.read (1, delays[k][1]));
         const FloatLanes z = blocked (y, blockerInput, blockerOutput);
         lines.writePair (feedbacks[k] * z + x);
         lines.advancePair();
-        storePair (run.mixed (k, x, x + z), left[k], right[k]);
+        mixedOutput (x, x + z, FloatLanes (f.m / 100.0f), FloatLanes (f.gOut)).storePair (left[k], right[k]);
     }
-    storePair (blockerInput, l.blockerInput, r.blockerInput);
-    storePair (blockerOutput, l.blockerOutput, r.blockerOutput);
+    blockerInput.storePair (l.blockerInput, r.blockerInput);
+    blockerOutput.storePair (l.blockerOutput, r.blockerOutput);
 }
 
 void FlangerModule::processBlock (const ChainBlock& block) noexcept
 {
-    const bool stereo = block.firstChannel == 0 && block.numChannels == 2 && !frame.follow.isInactive() &&
-                        sampleRate > 0.0f && lines.isReady() && lines.inStep();
+    const bool stereo = holdsStereoFrames (block) && !frame.follow.isInactive() && sampleRate > 0.0f &&
+                        lines.isReady() && lines.inStep();
     if (!stereo)
     {
         processFramesOf<&FlangerModule::processSampleInline> (*this, block);

@@ -39,24 +39,19 @@ float GateModule::processSampleInline (float x, int channel, int stutterPos, int
     if (channel < 0 || channel > 1 || frame.follow.isInactive())
         return x;
 
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float m = frame.mix.sweep (t);
-    if (std::abs (m) < 0.001f)
+    // The gains' ramps and the threshold's step only on frames whose mix is on.
+    auto f = sweptValues (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (f.mixOff())
         return x;
-
-    // Decibel values swept linearly in the position: their gains follow a ramp, one multiplication a sample.
-    int pos = 0, length = 0;
-    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    const float h = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
+    gains.takeGains (frame, f);
+    const float h = x * f.gIn;
     if (channel == 0)
     {
-        const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), pos, length);
-        updateDetector (threshold.sweep (t), openLevel, attack.sweep (t), release.sweep (t));
+        const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), f.pos, f.length);
+        updateDetector (threshold.sweep (f.t), openLevel, attack.sweep (f.t), release.sweep (f.t));
         sharedGain = detector.process (h);
     }
-
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-    return x + (juce::jlimit (0.0f, 100.0f, m) * 0.01f) * (h * sharedGain * gOut - x);
+    return x + (juce::jlimit (0.0f, 100.0f, f.m) * 0.01f) * (h * sharedGain * f.gOut - x);
 }
 
 float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -65,42 +60,29 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
     return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
+// The frame's values and the detector once, on the left sample; both channels take its gain. The arithmetic per
+// channel is processSample's, so both roads give the same samples.
+forcedinline void GateModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+{
+    auto f = sweptValues (frame, at);
+    if (f.mixOff())
+        return;
+    gains.takeGains (frame, f);
+    const float x0 = left;
+    const float h0 = x0 * f.gIn;
+    const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), f.pos, f.length);
+    updateDetector (threshold.sweep (f.t), openLevel, attack.sweep (f.t), release.sweep (f.t));
+    sharedGain = detector.process (h0);
+    const float w = juce::jlimit (0.0f, 100.0f, f.m) * 0.01f;
+    left = x0 + w * (h0 * sharedGain * f.gOut - x0);
+    const float x1 = right;
+    right = x1 + w * (x1 * f.gIn * sharedGain * f.gOut - x1);
+}
+
 void GateModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels < 1 || block.numChannels > 2)
-    {
+    if (!holdsStereoFrames (block) || frame.follow.isInactive())
         processFramesOf<&GateModule::processSampleInline> (*this, block);
-        return;
-    }
-    // Frame by frame: the frame's values and the detector once, on the left sample; both channels take its gain.
-    // The arithmetic per channel is processSample's, so both roads give the same samples.
-    float* left = block.channels[0];
-    float* right = block.numChannels > 1 ? block.channels[1] : nullptr;
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        if (frame.follow.isInactive())
-            return;
-        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
-        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
-        const float t = frame.progress (sp, sl, rp, rl);
-        const float m = frame.mix.sweep (t);
-        if (std::abs (m) < 0.001f)
-            continue;
-        int pos = 0, length = 0;
-        frame.sweepPosition (sp, sl, rp, rl, pos, length);
-        const float gIn = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-        const float x0 = left[i];
-        const float h0 = x0 * gIn;
-        const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), pos, length);
-        updateDetector (threshold.sweep (t), openLevel, attack.sweep (t), release.sweep (t));
-        sharedGain = detector.process (h0);
-        const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-        const float w = juce::jlimit (0.0f, 100.0f, m) * 0.01f;
-        left[i] = x0 + w * (h0 * sharedGain * gOut - x0);
-        if (right != nullptr)
-        {
-            const float x1 = right[i];
-            right[i] = x1 + w * (x1 * gIn * sharedGain * gOut - x1);
-        }
-    }
+    else
+        forEachStereoFrame<&GateModule::stereoFrame> (*this, block);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "DecibelRamp.h"
 #include "ChainBlock.h"
+#include "DecibelRamp.h"
 #include "FxModuleFrame.h"
 #include "GateDetector.h"
+#include "RampedFrameGains.h"
+#include "StereoFrames.h"
 
 /** Noise gate with hysteresis, hold and downward expansion; channel 1 takes channel 0's gain. */
 class GateModule
@@ -35,6 +37,8 @@ private:
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
+    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
     // Hands new swept values to the detector; an unchanged value costs no recomputation.
     forcedinline void updateDetector (float thresholdDb, float openLevel, float attackMs, float releaseMs) noexcept;
 
@@ -44,7 +48,6 @@ private:
     float lastThreshold = 1.0e9f;
     float lastAttack = 1.0e9f;
     float lastRelease = 1.0e9f;
-    DecibelRamp inputGain;
-    DecibelRamp outputGain;
+    RampedFrameGains gains;
     DecibelRamp thresholdLevel;
 };

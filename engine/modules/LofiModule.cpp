@@ -15,12 +15,12 @@ float LofiModule::processSampleInline (float x, int channel, int stutterPos, int
 {
     if (frame.follow.isInactive() || channel < 0 || channel >= numChannels || !(sampleRate > 0.0f))
         return x;
-    const auto [t, xi, m, gOut] = frameGains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return x * gOut; // the dry part is the ungained input, but the output gain acts on both
+    const auto f = frameGains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (f.mixOff())
+        return x * f.gOut; // the dry part is the ungained input, but the output gain acts on both
 
-    const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (t)) / 100.0f);
-    float v = xi;
+    const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (f.t)) / 100.0f);
+    float v = x * f.gIn;
 
     // A new sample every trunc (1 / keep) + 1 samples: the countdown runs down to 0, then the next one is taken.
     if (keep < 0.99f)
@@ -38,8 +38,8 @@ float LofiModule::processSampleInline (float x, int channel, int stutterPos, int
         v = state.held;
     }
 
-    const float mm = juce::jlimit (0.0f, 1.0f, m / 100.0f);
-    return ((1.0f - mm) * x + mm * v) * gOut;
+    const float mm = juce::jlimit (0.0f, 1.0f, f.m / 100.0f);
+    return ((1.0f - mm) * x + mm * v) * f.gOut;
 }
 
 float LofiModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

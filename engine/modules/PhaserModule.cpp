@@ -68,15 +68,16 @@ float PhaserModule::processSampleInline (float x, int channel, int stutterPos, i
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return xi * gOut;
+    const auto f = gains.valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return xi * f.gOut;
 
     float wet;
     if (channel <= 0)
     {
         takeStageCount();
-        const float amount = juce::jlimit (0.0f, 1.0f, depth.sweep (t) * 0.01f);
+        const float amount = juce::jlimit (0.0f, 1.0f, depth.sweep (f.t) * 0.01f);
         const float fmin = (1.0f - 0.9f * amount) * baseFrequency;
         const float span = (3.0f * amount + 1.0f) * baseFrequency - fmin; // at depth 1: 80 Hz to 3200 Hz
         const float a = coefficientAt (phase, fmin, span);
@@ -84,7 +85,7 @@ float PhaserModule::processSampleInline (float x, int channel, int stutterPos, i
         if (rightPhase >= 1.0f)
             rightPhase -= 1.0f;
         rightCoefficient = coefficientAt (rightPhase, fmin, span);
-        phase += rate.sweep (t) / sampleRate;
+        phase += rate.sweep (f.t) / sampleRate;
         if (phase >= 1.0f)
             phase -= 1.0f;
         wet = left.process (xi, a, stages);
@@ -93,7 +94,7 @@ float PhaserModule::processSampleInline (float x, int channel, int stutterPos, i
     {
         wet = right.process (xi, rightCoefficient, stages);
     }
-    return gOut * (xi + (m / 100.0f) * (wet - xi));
+    return f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
 }
 
 float PhaserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

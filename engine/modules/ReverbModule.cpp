@@ -117,41 +117,35 @@ float ReverbModule::processSample (float x, int channel, int stutterPos, int stu
 {
     if (frame.follow.isInactive() || !network.isPrepared())
         return x;
-    const auto [t, s, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return gOut * s;
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float s = x * f.gIn;
+    if (f.mixOff())
+        return f.gOut * s;
     takeNewShape();
     const float wet = wetSample (s, channel);
-    return gOut * (s + m / 100.0f * (wet - s));
+    return f.gOut * (s + f.m / 100.0f * (wet - s));
+}
+
+// processSample's steps for channel 0 and then channel 1, the frame values and the shape check once (a shape taken
+// at channel 1 only acts from the next channel 0 on anyway).
+forcedinline void ReverbModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+{
+    const auto f = gains.valuesAt (frame, at);
+    if (f.mixOff())
+        return f.throughGains (left, right);
+    const float sLeft = left * f.gIn;
+    const float sRight = right * f.gIn;
+    takeNewShape();
+    const float wetLeft = wetSample (sLeft, 0);
+    const float wetRight = wetSample (sRight, 1);
+    left = f.gOut * (sLeft + f.m / 100.0f * (wetLeft - sLeft));
+    right = f.gOut * (sRight + f.m / 100.0f * (wetRight - sRight));
 }
 
 void ReverbModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels != 2 || frame.follow.isInactive() || !network.isPrepared())
-    {
+    if (!holdsStereoFrames (block) || frame.follow.isInactive() || !network.isPrepared())
         processFramesOf (*this, block);
-        return;
-    }
-
-    // A stereo block: processSample's steps for channel 0 and then channel 1 of each frame, the frame values and
-    // the shape check once a frame (a shape taken at channel 1 only acts from the next channel 0 on anyway).
-    float* const left = block.channels[0];
-    float* const right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        if (frame.follow.isInactive())
-            continue;
-        const auto [t, sLeft, sRight, m, gOut] = gains.stereoAt (frame, block, i);
-        if (std::abs (m) < 0.001f)
-        {
-            left[i] = gOut * sLeft;
-            right[i] = gOut * sRight;
-            continue;
-        }
-        takeNewShape();
-        const float wetLeft = wetSample (sLeft, 0);
-        const float wetRight = wetSample (sRight, 1);
-        left[i] = gOut * (sLeft + m / 100.0f * (wetLeft - sLeft));
-        right[i] = gOut * (sRight + m / 100.0f * (wetRight - sRight));
-    }
+    else
+        forEachStereoFrame<&ReverbModule::stereoFrame> (*this, block);
 }

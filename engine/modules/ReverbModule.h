@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
 #include "ReverbNetwork.h"
+#include "StereoFrames.h"
 
 #include <array>
 #include <vector>
@@ -87,6 +88,8 @@ private:
     // Takes the new tail, pre-delay and diffusion targets when a setter asked for it.
     void takeNewShape() noexcept;
     float wetSample (float s, int channel) noexcept;
+    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
 
     float sampleRate = 44100.0f;
     float tailTarget = 0.2f, diffusionTarget = 0.7f, preDelayMsTarget = 0.0f;

@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
 #include "SlopedFilterCascade.h"
+#include "StereoFrames.h"
 
 /**
     The low-pass and high-pass modules: a resonant filter of selectable slope followed by a soft clipper, in the
@@ -63,11 +64,12 @@ private:
     {
         if (frame.follow.isInactive())
             return x;
-        const auto s = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-        if (std::abs (s.m) < 0.001f)
-            return s.xi * s.gOut;
-        const float wet = cascade.process (s.xi, channel, frequency.sweep (s.t), q.sweep (s.t), slopeIndex());
-        return s.gOut * (s.xi + (s.m / 100.0f) * (wet - s.xi));
+        const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+        const float xi = x * f.gIn;
+        if (f.mixOff())
+            return xi * f.gOut;
+        const float wet = cascade.process (xi, channel, frequency.sweep (f.t), q.sweep (f.t), slopeIndex());
+        return f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
     }
 
     // Both channels of every frame at once, the sections side by side; the same operations as processSample.
@@ -97,7 +99,7 @@ private:
 
 template <PassBand band> void SlopedFilterModule<band>::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel == 0 && block.numChannels == 2)
+    if (holdsStereoFrames (block))
         processStereo (block.channels[0], block.channels[1], block);
     else
         processFramesOf<&SlopedFilterModule::processSampleInline> (*this, block);
@@ -115,13 +117,13 @@ void SlopedFilterModule<band>::processStereo (float* left, float* right, const C
         gainsOnly,
         filtered
     };
-    struct FrameValues
+    struct FramePlan
     {
         Road road;
         float gIn, gOut, wetShare;
         const Sections* sections;
     };
-    FrameValues values[chunkFrames];
+    FramePlan values[chunkFrames];
     typename SlopedFilterCascade<band>::StereoRun run (cascade);
     const Sections* current = &cascade.sectionCoefficients();
     for (int start = 0; start < block.numSamples; start += chunkFrames)
@@ -136,16 +138,14 @@ void SlopedFilterModule<band>::processStereo (float* left, float* right, const C
                 v.road = Road::unchanged;
                 continue;
             }
-            // With an input of 1, xi is the input gain itself.
-            const auto s = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                     block.refreshLength[i]);
-            v.gIn = s.xi;
-            v.gOut = s.gOut;
-            v.wetShare = s.m / 100.0f;
-            v.road = std::abs (s.m) < 0.001f ? Road::gainsOnly : Road::filtered;
+            const auto f = gains.valuesAt (frame, block.positionsAt (i));
+            v.gIn = f.gIn;
+            v.gOut = f.gOut;
+            v.wetShare = f.m / 100.0f;
+            v.road = f.mixOff() ? Road::gainsOnly : Road::filtered;
             if (v.road == Road::gainsOnly)
                 continue;
-            if (cascade.glide (frequency.sweep (s.t), q.sweep (s.t), slopeIndex(), designed[(size_t)j]))
+            if (cascade.glide (frequency.sweep (f.t), q.sweep (f.t), slopeIndex(), designed[(size_t)j]))
                 current = &designed[(size_t)j];
             v.sections = current;
         }

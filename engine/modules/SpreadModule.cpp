@@ -64,19 +64,31 @@ float SpreadModule::processSample (float x, int channel, int stutterPos, int stu
 {
     if (frame.follow.isInactive())
         return x;
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
     const size_t k = channel > 0 ? 1 : 0;
     lastInput[k] = xi;
     if (k == 0)
-        output = widen (lastInput[0], lastInput[1], t);
-    const float mf = juce::jlimit (0.0f, 1.0f, m * 0.01f);
-    return gOut * (xi + mf * (output[k] - xi));
+        output = widen (lastInput[0], lastInput[1], f.t);
+    const float mf = juce::jlimit (0.0f, 1.0f, f.m * 0.01f);
+    return f.gOut * (xi + mf * (output[k] - xi));
+}
+
+forcedinline void SpreadModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+{
+    const auto f = gains.valuesAt (frame, at);
+    const float xl = left * f.gIn;
+    const float xr = right * f.gIn;
+    lastInput = {xl, xr};
+    output = widen (xl, xr, f.t);
+    const float mf = juce::jlimit (0.0f, 1.0f, f.m * 0.01f);
+    left = f.gOut * (xl + mf * (output[0] - xl));
+    right = f.gOut * (xr + mf * (output[1] - xr));
 }
 
 void SpreadModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels < 2)
-    {
+    if (!holdsStereoFrames (block) || frame.follow.isInactive())
         forEachFrame (block,
                       [this, &block] (float x, int c, int i)
                       {
@@ -84,23 +96,6 @@ void SpreadModule::processBlock (const ChainBlock& block) noexcept
                                        : processSample (x, c, block.stutterPos[i], block.stutterLength[i],
                                                         block.refreshPos[i], block.refreshLength[i]);
                       });
-        return;
-    }
-    if (frame.follow.isInactive())
-        return;
-    float* leftChannel = block.channels[0];
-    float* rightChannel = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        // The frame's gains once: the ramps hand back the input gain itself for a sample of 1.
-        const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
-                                                 block.refreshPos[i], block.refreshLength[i]);
-        const float xl = leftChannel[i] * gIn;
-        const float xr = rightChannel[i] * gIn;
-        lastInput = {xl, xr};
-        output = widen (xl, xr, t);
-        const float mf = juce::jlimit (0.0f, 1.0f, m * 0.01f);
-        leftChannel[i] = gOut * (xl + mf * (output[0] - xl));
-        rightChannel[i] = gOut * (xr + mf * (output[1] - xr));
-    }
+    else
+        forEachStereoFrame<&SpreadModule::stereoFrame> (*this, block);
 }

@@ -3,6 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
+#include "StereoFrames.h"
 
 #include <array>
 #include <vector>
@@ -21,8 +22,8 @@ public:
         frame with the right input that channel 1 last gave (one frame late), channel 1 returns its result. */
     float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                          int refreshLength) noexcept;
-    /** Runs the module over the block in place; with both channels in the block each frame's outputs come from
-        that frame's left and right inputs. Channels above 1 pass unchanged. */
+    /** Runs the module over the block in place; a block of channels 0 and 1 gives each frame's outputs from that
+        frame's left and right inputs. Channels above 1 pass unchanged. */
     void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
@@ -34,6 +35,8 @@ private:
     // Left and right outputs of the frame whose input-gained samples are `left` and `right`; moves the width
     // smoother, the side filter and the line on by one frame.
     std::array<float, 2> widen (float left, float right, float t) noexcept;
+    // Both channels of a stereo block's frame, from that frame's two inputs; forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
 
     float sampleRate = 44100.0f;
     double sampleRate64 = 44100.0;

@@ -108,23 +108,24 @@ float TapesimModule::processSample (float x, int channel, int stutterPos, int st
     if (frame.follow.isInactive() || channel < 0 || channel > 1)
         return x;
 
-    const auto [t, s, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
+    const auto values = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float s = x * values.gIn;
+    if (values.mixOff())
         return s; // the output gain acts on the wet part only
 
-    const float w = wow.sweep (t);
-    const float f = flutter.sweep (t);
+    const float w = wow.sweep (values.t);
+    const float f = flutter.sweep (values.t);
     if (channel == 0)
         advanceOscillators();
     const float d = delayed (channel, s, w, f);
     updateAmount (w, f);
     const float y = machines[static_cast<size_t> (channel)].process (d);
-    return s + m / 100.0f * (gOut * y - s);
+    return s + values.m / 100.0f * (values.gOut * y - s);
 }
 
 void TapesimModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels != 2)
+    if (!holdsStereoFrames (block))
     {
         processFramesOf (*this, block);
         return;
@@ -145,24 +146,26 @@ void TapesimModule::processRun (const ChainBlock& block, int start, int count) n
     {
         if (frame.follow.isInactive())
             continue;
-        const auto [t, sLeft, sRight, m, gOut] = gains.stereoAt (frame, block, i);
+        const auto values = gains.valuesAt (frame, block.positionsAt (i));
+        const float sLeft = left[i] * values.gIn;
+        const float sRight = right[i] * values.gIn;
         // The input-gained samples wait in the block; frames with no mix end there (the output gain acts on the
         // wet part only).
         left[i] = sLeft;
         right[i] = sRight;
-        if (std::abs (m) < 0.001f)
+        if (values.mixOff())
             continue;
 
-        const float w = wow.sweep (t);
-        const float f = flutter.sweep (t);
+        const float w = wow.sweep (values.t);
+        const float f = flutter.sweep (values.t);
         advanceOscillators();
         run.left[active] = delayed (0, sLeft, w, f);
         run.right[active] = delayed (1, sRight, w, f);
         updateAmount (w, f);
         run.drive[active] = machines[0].drive;
         run.compensation[active] = machines[0].compensation;
-        run.mix[active] = m / 100.0f;
-        run.outputGain[active] = gOut;
+        run.mix[active] = values.m / 100.0f;
+        run.outputGain[active] = values.gOut;
         run.frame[active] = i;
         ++active;
     }

@@ -4,6 +4,7 @@
 #include "FxModuleFrame.h"
 #include "InterpolatedDelayLine.h"
 #include "RampedFrameGains.h"
+#include "StereoFrames.h"
 #include "TapeMachine.h"
 
 #include <array>

@@ -73,13 +73,14 @@ float TelephoneModule::processSampleInline (float x, int channel, int stutterPos
 {
     if (frame.follow.isInactive() || channel < 0 || channel > 1)
         return x;
-    const auto s = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (s.m) < 0.001f)
-        return s.xi; // the output gain acts on the filtered part only
-    updateFilters (peak.sweep (s.t));
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return xi; // the output gain acts on the filtered part only
+    updateFilters (peak.sweep (f.t));
     auto& chain = filters[(size_t)channel];
-    const float y = chain[lowPass].processSample (chain[peaking].processSample (chain[highPass].processSample (s.xi)));
-    return (s.m / 100.0f) * s.gOut * y + (1.0f - s.m / 100.0f) * s.xi;
+    const float y = chain[lowPass].processSample (chain[peaking].processSample (chain[highPass].processSample (xi)));
+    return (f.m / 100.0f) * f.gOut * y + (1.0f - f.m / 100.0f) * xi;
 }
 
 float TelephoneModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -71,19 +71,20 @@ float TremoloModule::processSampleInline (float x, int channel, int stutterPos, 
     if (frame.follow.isInactive())
         return x;
 
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return gOut * xi;
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return f.gOut * xi;
 
     if (channel <= 0)
-        advanceGate (speed.sweep (t), depth.sweep (t));
+        advanceGate (speed.sweep (f.t), depth.sweep (f.t));
 
     const auto k = static_cast<size_t> (juce::jlimit (0, 1, channel));
     double g = (1.0 - coefficient) * target + coefficient * smoothed[k];
     if (std::abs (g) < std::numeric_limits<double>::min())
         g = 0.0;
     smoothed[k] = g;
-    return gated (xi, gOut, m / 100.0f, static_cast<float> (g));
+    return gated (xi, f.gOut, f.m / 100.0f, static_cast<float> (g));
 }
 
 float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -95,7 +96,7 @@ float TremoloModule::processSample (float x, int channel, int stutterPos, int st
 void TremoloModule::processBlock (const ChainBlock& block) noexcept
 {
     // Both channels of each frame with equal smoothed gains (as ever after a reset): one gate, one frame's values.
-    if (block.firstChannel != 0 || block.numChannels != 2 || smoothed[0] != smoothed[1])
+    if (!holdsStereoFrames (block) || smoothed[0] != smoothed[1])
     {
         processFramesOf<&TremoloModule::processSampleInline> (*this, block);
         return;
@@ -112,24 +113,22 @@ void TremoloModule::processBlock (const ChainBlock& block) noexcept
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            // At an input of 1 the input-gained sample is the input gain itself.
-            const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
-                                                     block.refreshPos[i], block.refreshLength[i]);
-            inGain[k] = gIn;
-            outGain[k] = gOut;
+            const auto f = gains.valuesAt (frame, block.positionsAt (i));
+            inGain[k] = f.gIn;
+            outGain[k] = f.gOut;
             // A dry frame: mix 0 and a wet gain of 1 give gOut * xi exactly.
-            if (std::abs (m) < 0.001f)
+            if (f.mixOff())
             {
                 mix[k] = 0.0f;
                 wet[k] = 1.0f;
                 continue;
             }
-            advanceGate (speed.sweep (t), depth.sweep (t));
+            advanceGate (speed.sweep (f.t), depth.sweep (f.t));
             double g = (1.0 - coefficient) * target + coefficient * smoothed[0];
             if (std::abs (g) < std::numeric_limits<double>::min())
                 g = 0.0;
             smoothed[0] = smoothed[1] = g;
-            mix[k] = m / 100.0f;
+            mix[k] = f.m / 100.0f;
             wet[k] = static_cast<float> (g);
         }
         applyGains (left + start, count, inGain, outGain, mix, wet);

@@ -4,6 +4,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
+#include "StereoFrames.h"
 
 #include <array>
 

@@ -58,17 +58,18 @@ float VibratoModule::processSampleInline (float x, int channel, int stutterPos, 
     if (frame.follow.isInactive())
         return x;
 
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
         return xi; // the output gain acts on the wet part only
     if (bufferLength < 2)
-        return gOut * xi;
+        return f.gOut * xi;
 
     const float wet =
-        writeAndRead (buffer.getWritePointer (juce::jlimit (0, 1, channel)), xi, delayAt (depth.sweep (t)));
+        writeAndRead (buffer.getWritePointer (juce::jlimit (0, 1, channel)), xi, delayAt (depth.sweep (f.t)));
     if (channel == 0)
-        advance (rate.sweep (t));
-    return xi + m / 100.0f * (gOut * wet - xi);
+        advance (rate.sweep (f.t));
+    return xi + f.m / 100.0f * (f.gOut * wet - xi);
 }
 
 float VibratoModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -77,35 +78,33 @@ float VibratoModule::processSample (float x, int channel, int stutterPos, int st
     return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
-void VibratoModule::processBlock (const ChainBlock& block) noexcept
+// The controls swept once: channel 0 reads, then the oscillator and the write index move on, then channel 1 reads,
+// as two calls of processSampleInline do.
+forcedinline void VibratoModule::stereoFrame (float& left, float& right, const FramePositions& at, float* leftLine,
+                                              float* rightLine) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels != 2 || frame.follow.isInactive() || bufferLength < 2)
+    const auto f = gains.valuesAt (frame, at);
+    const float xl = left * f.gIn;
+    const float xr = right * f.gIn;
+    if (f.mixOff())
     {
-        processFramesOf<&VibratoModule::processSampleInline> (*this, block);
+        left = xl;
+        right = xr;
         return;
     }
-    // Both channels of a frame in one step, the controls swept once: channel 0 reads, then the oscillator and the
-    // write index move on, then channel 1 reads, as two calls of processSampleInline do.
-    float* const lines[2] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
-    float* left = block.channels[0];
-    float* right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        const auto [t, g, m, gOut] = gains.at (frame, 1.0f, block.stutterPos[i], block.stutterLength[i],
-                                               block.refreshPos[i], block.refreshLength[i]);
-        const float xl = left[i] * g;
-        const float xr = right[i] * g;
-        if (std::abs (m) < 0.001f)
-        {
-            left[i] = xl;
-            right[i] = xr;
-            continue;
-        }
-        const float depthPercent = depth.sweep (t);
-        const float wetL = writeAndRead (lines[0], xl, delayAt (depthPercent));
-        advance (rate.sweep (t));
-        const float wetR = writeAndRead (lines[1], xr, delayAt (depthPercent));
-        left[i] = xl + m / 100.0f * (gOut * wetL - xl);
-        right[i] = xr + m / 100.0f * (gOut * wetR - xr);
-    }
+    const float depthPercent = depth.sweep (f.t);
+    const float wetL = writeAndRead (leftLine, xl, delayAt (depthPercent));
+    advance (rate.sweep (f.t));
+    const float wetR = writeAndRead (rightLine, xr, delayAt (depthPercent));
+    left = xl + f.m / 100.0f * (f.gOut * wetL - xl);
+    right = xr + f.m / 100.0f * (f.gOut * wetR - xr);
+}
+
+void VibratoModule::processBlock (const ChainBlock& block) noexcept
+{
+    if (!holdsStereoFrames (block) || frame.follow.isInactive() || bufferLength < 2)
+        processFramesOf<&VibratoModule::processSampleInline> (*this, block);
+    else
+        forEachStereoFrame<&VibratoModule::stereoFrame> (*this, block, buffer.getWritePointer (0),
+                                                         buffer.getWritePointer (1));
 }

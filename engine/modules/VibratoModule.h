@@ -3,6 +3,7 @@
 #include "ChainBlock.h"
 #include "FxModuleFrame.h"
 #include "RampedFrameGains.h"
+#include "StereoFrames.h"
 #include "PhaseSine.h"
 
 /** Pitch vibrato: a delay of up to 50 ms swept by a sine, read with linear interpolation from a circular buffer of
@@ -37,6 +38,9 @@ private:
     float writeAndRead (float* data, float xi, float delay) noexcept;
     // Moves the oscillator on by a sample at the rate (Hz), and the write index by one slot.
     void advance (float rateHz) noexcept;
+    // Both channels of a stereo block's frame, through the channels' lines; forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at, float* leftLine,
+                                   float* rightLine) noexcept;
 
     float sampleRate = 44100.0f;
     // Always two channels, sized in prepare: the audio thread never resizes it.

@@ -80,11 +80,12 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
     if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
         return x;
 
-    const auto [t, xi, m, gOut] = gains.at (frame, x, stutterPos, stutterLength, refreshPos, refreshLength);
-    if (std::abs (m) < 0.001f)
-        return xi * gOut;
+    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return xi * f.gOut;
 
-    const float a = ageAt (t);
+    const float a = ageAt (f.t);
     float n = 0.0f;
     if (numChannels < 2)
         n = 0.0f + sides[0].next (drawLeft (a), coefficients);
@@ -98,7 +99,7 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
         }
         n = channel != 0 ? held[1] : held[0];
     }
-    return mixed (xi, n, quotientByProduct (m, 1.0 / 100.0), gOut,
+    return mixed (xi, n, quotientByProduct (f.m, 1.0 / 100.0), f.gOut,
                   edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
 }
 
@@ -146,22 +147,21 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
                 plan.kind = Kind::unchanged;
                 continue;
             }
-            // The frame's swept input gain: the gain times 1.
-            const auto [t, gIn, m, gOut] = gains.at (frame, 1.0f, stutterPos, stutterLength, refreshPos, refreshLength);
-            plan.gIn = gIn;
-            plan.gOut = gOut;
-            if (std::abs (m) < 0.001f)
+            const auto f = gains.valuesAt (frame, block.positionsAt (i));
+            plan.gIn = f.gIn;
+            plan.gOut = f.gOut;
+            if (f.mixOff())
             {
                 plan.kind = Kind::dry;
                 continue;
             }
-            plan.mixFraction = quotientByProduct (m, 1.0 / 100.0);
+            plan.mixFraction = quotientByProduct (f.m, 1.0 / 100.0);
             plan.fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
             plan.kind = Kind::kept;
             if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))
             {
                 plan.kind = Kind::drawn;
-                inputs[j] = drawPair (ageAt (t));
+                inputs[j] = drawPair (ageAt (f.t));
             }
         }
 
@@ -193,7 +193,7 @@ void VinylModule::processBlock (const ChainBlock& block) noexcept
     // Frames are numbered across blocks, so the noise advances once a frame whatever the block size. A block that
     // starts past channel 0 (the per-sample chain's call for channel 1) finishes the frame its channel 0 began.
     const std::uint32_t first = block.firstChannel > 0 ? framesProcessed - 1u : framesProcessed;
-    if (block.firstChannel == 0 && block.numChannels == 2 && numChannels >= 2)
+    if (holdsStereoFrames (block) && numChannels >= 2)
         processStereoFrames (block, first);
     else
         forEachFrame (block,
