@@ -8,9 +8,9 @@
     The gain of a decibel value swept linearly over a slice or cycle, one multiplication per sample.
 
     A value linear in the position gives a gain that is a geometric sequence along consecutive positions, so the
-    exact gain is computed at an anchor (the first sample of a block, a jump in position, a new pair or length)
-    and multiplied on by a fixed ratio, in double, for at most one block's worth of samples. A second call at the
-    same position (channel 1 of a frame) returns the same gain.
+    exact gain is computed at an anchor (the first call, a jump in position, a new pair or length) and multiplied
+    on by a fixed ratio, in double, for at most maximumRun consecutive positions, whatever the blocks. A second call
+    at the same position (channel 1 of a frame) returns the same gain.
 */
 class DecibelRamp
 {
@@ -53,7 +53,8 @@ private:
 
     void anchor (float startDb, float endDb, int pos, int length) noexcept
     {
-        // The anchor itself in double: once a block, and exact enough that the run inherits no error.
+        // The anchor itself in double: once per run of up to maximumRun positions, and exact enough that the run
+        // inherits no error.
         const bool swept = std::abs (endDb - startDb) >= 0.001f;
         const double t = swept && length >= 1 && pos > 0 ? std::min (static_cast<double> (pos) / length, 1.0) : 0.0;
         const double dB = static_cast<double> (startDb) + (static_cast<double> (endDb) - startDb) * t;

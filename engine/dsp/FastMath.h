@@ -7,8 +7,8 @@
 #include <type_traits>
 
 // Exponentials and logarithms for values computed per sample, each written once over the lane types (Lanes.h).
-// Each stays within a few parts in 10^7 of the exact function, so a module's output moves by far less than 1e-5 of
-// full scale (-100 dB) even at +24 dB of gain.
+// Each stays within a relative 3e-7 of the exact function (fastAsinh near 0: 5e-13 absolute), so a module's output
+// moves by less than 5e-6 of full scale (-106 dB) even at +24 dB of gain.
 
 /** 2^n * 2^f for a whole n in the type's normal range and |f| <= 0.5: 2^f = e^(f ln 2) by its series to the seventh
     power (remainder below 1e-8 on that interval), 2^n straight into the exponent bits. The one 2^f series of the
@@ -71,9 +71,9 @@ inline float wholePower (float x, int n) noexcept
     return result;
 }
 
-/** ln x in double (one or two lanes) for a finite x of at least 1e-300, within 1e-12 of std::log (relative): the
-    exponent from the bits, and ln m = 2 atanh ((m - 1) / (m + 1)) by its series for the mantissa m in
-    sqrt (1/2) .. sqrt (2). */
+/** ln x in double (one or two lanes) for a finite x of at least 1e-300, within 5e-13 of std::log where |ln x| <= 1
+    and within a relative 5e-13 beyond: the exponent from the bits, and ln m = 2 atanh ((m - 1) / (m + 1)) by its
+    series for the mantissa m in sqrt (1/2) .. sqrt (2). */
 template <typename T> inline T fastLn (T x) noexcept
 {
     T m;
@@ -91,9 +91,10 @@ template <typename T> inline T fastLn (T x) noexcept
     return exponent * 0.6931471805599453 + s * series;
 }
 
-/** asinh z = ln (sqrt (z^2 + 1) + |z|) in double (one or two lanes), signed like z, within 1e-12 of std::asinh
-    (relative) for |z| up to 1e150 (every float). Beyond, and for NaN, the one-value form takes the library
-    function. */
+/** asinh z = ln (sqrt (z^2 + 1) + |z|) in double (one or two lanes), signed like z, for |z| up to 1e150 (every
+    float): within 5e-13 of std::asinh where |asinh z| <= 1 and within a relative 5e-13 beyond. Near 0 the bound is
+    not relative: sqrt (z^2 + 1) + |z| keeps only the digits of z that fit beside 1 (a z below about 1e-16 gives
+    0). Beyond 1e150, and for NaN, the one-value form takes the library function. */
 template <typename T> inline T fastAsinh (T z) noexcept
 {
     const T a = lanes::abs (z);

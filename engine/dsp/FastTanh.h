@@ -4,9 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** tanh of a magnitude m >= 0 (one float or four lanes) at a fraction of std::tanh's cost: its series near 0
-    (relative error below 1e-11 there), else 1 - 2 / (e^2m + 1) with e^2m by fastExp2, within 3e-7 of the exact
-    value; 1 from m = 9 on, where tanh rounds to 1 in float. NaN stays NaN. */
+/** tanh of a magnitude m >= 0 (one float or four lanes) at a fraction of std::tanh's cost, within 3e-7 of the exact
+    value: its series below m = 0.125 (the terms left out are below 1e-11 of it, the float rounding leaves it within
+    a relative 2e-7), else 1 - 2 / (e^2m + 1) with e^2m by fastExp2; 1 from m = 9 on, where tanh is within 3.1e-8
+    of 1 (it rounds to 1 in float from 9.011 on). NaN stays NaN. */
 template <typename T> forcedinline T fastTanhOfMagnitude (T m) noexcept
 {
     using E = lanes::ElementOf<T>;

@@ -9,7 +9,8 @@
 class PhaseSine
 {
 public:
-    /** sin (phase), within a rare last bit of std::sin of the float phase. */
+    /** sin (phase): the float nearest the exact sine of the float phase but for a rare last bit (under one in a
+        million). */
     float at (float phase) noexcept
     {
         if (phase != phaseNow) // a NaN phaseNow (after reset) never matches

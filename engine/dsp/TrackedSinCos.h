@@ -7,9 +7,10 @@
     sin and cos of an angle that moves by small steps from one call to the next, as an oscillator's phase does.
 
     The pair is rotated in double by each step's exact size (the step between two float angles is exact in double)
-    and computed afresh after a large step and every `anchorInterval` steps, so it stays within about 1e-14 of the
-    exact values: rounded to float it is, but for a rare last bit, std::sin and std::cos of the float angle. A step
-    of nearly a whole turn (a phase wrapped back into 0..2 pi) is the small step beside it.
+    and computed afresh after a large step and every `anchorInterval` steps, so it stays within 1e-13 of the exact
+    values: rounded to float it is the float nearest the exact sine and cosine of the float angle but for a rare
+    last bit (under one in a million). A step of nearly a whole turn (a phase wrapped back into 0..2 pi) is the small
+    step beside it.
 */
 class TrackedSinCos
 {

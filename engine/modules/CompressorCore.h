@@ -25,7 +25,8 @@ inline constexpr double outB0 = 0.9983600143393365;
 inline constexpr double outA1 = -0.0026021762038342666;
 inline constexpr double outA2 = -0.9967200286786729;
 
-// The smallest whole n with x < 2^n for a positive finite x (zero gives -1022).
+// The smallest whole n with x < 2^n for a positive normal x; zero and the subnormals give -1022, which x is still
+// below.
 inline int octavesAbove (double x) noexcept
 {
     std::uint64_t bits;
@@ -182,8 +183,8 @@ public:
         if (static_cast<double> (compressor_core_detail::octavesAbove (envelopeValue)) * 6.020599913279624 <
             gainCurve.kneeLow)
             return 1.0;
-        // The level within 1e-12 (a silent envelope reads as -6000 dB) and the gain within 3e-7: the output stays
-        // far inside 1e-5 of the exact computation.
+        // The level within 5e-13 * max (8.7 dB, |level|) (a silent envelope reads as -6000 dB) and the gain
+        // within a relative 3e-7: the output stays well inside 1e-5 of the exact computation.
         const double gainDb = gainCurve.gainDbFor (fastLn (std::max (envelopeValue, 1.0e-300)) * 8.685889638065037);
         return gainDb < 0.0 ? compressor_core_detail::gainOfDecibels (gainDb) : 1.0;
     }
@@ -288,8 +289,9 @@ private:
             out += toneB[2] * x[1] - toneA[2] * y[1];
             out += toneB[1] * x[0];
             out -= toneA[1] * y[0];
-            // Written out rather than looped: a loop of moves becomes two library calls, and a copy held in
-            // locals over a run stays in registers.
+            // Written out rather than looped: a loop of moves becomes two library calls (memmove), and a copy held
+            // in locals over a run mostly stays in registers (on x86-64, 4 of the run's 16 state words go through
+            // the stack).
             x[4] = x[3];
             x[3] = x[2];
             x[2] = x[1];

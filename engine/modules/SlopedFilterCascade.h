@@ -42,7 +42,7 @@ public:
         are left as they are. */
     static void designSections (Sections& sections, float f, float q, int slope, float rate) noexcept
     {
-        // The pre-warp in float, as precise as the sections it feeds (fastTan rounds to what std::tan gives).
+        // The pre-warp in float, as precise as the sections it feeds (fastTan is within a relative 6e-8 of tan).
         designPrewarped (sections, fastTan (juce::MathConstants<float>::pi * f / rate), q, slope);
     }
 
@@ -189,7 +189,8 @@ private:
     // One sample, or one frame in lanes, through the four sections and the clipper.
     template <typename T> static forcedinline T filterAndClip (const Sections& sections, States<T>& s, T x) noexcept
     {
-        // Written out section by section, so that the state words can stay in registers.
+        // Written out section by section, at fixed indexes. (GCC 12 at -O2 still keeps seven of the stereo run's
+        // eight state words on the stack, a store and a load each a frame.)
         x = sections[0].filter (x, s[0].z1, s[0].z2);
         x = sections[1].filter (x, s[1].z1, s[1].z2);
         x = sections[2].filter (x, s[2].z1, s[2].z2);

@@ -16,7 +16,7 @@ class TapeMachine
     };
 
     // At 48 kHz: high-pass 20 Hz, +1.1 dB near 3.6 kHz, -0.4 dB near 1.2 kHz, low-pass 15.9 kHz, -1 dB dip near
-    // 15 kHz and +0.5 dB near 28 Hz. The model's seventh section (a1 0.9158097717935422, a2 0.12667184037058246,
+    // 15 kHz and +0.7 dB near 28 Hz. The model's seventh section (a1 0.9158097717935422, a2 0.12667184037058246,
     // a3 0.017520838537730343, m0 1, m1 m2 0) passes its input exactly, so it is left out.
     static constexpr std::array<Section, 6> sections{{
         {0.9981580269373409, 0.0013065865481620173, 1.7103187689388812e-06, 1.0, -1.4084507042253522, -1.0},

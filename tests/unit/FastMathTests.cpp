@@ -1,11 +1,13 @@
 #include "DecibelRamp.h"
 #include "FastMath.h"
+#include "FastTanh.h"
 #include "FastTrig.h"
 #include "GainRule.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -129,5 +131,87 @@ TEST (FastMath, LogarithmAsinhAndSineOfTurnsFollowTheLibrary)
         const long double angle = 6.283185307179586476925286766559L * ((long double)turns - std::floor (turns));
         EXPECT_NEAR (s, (double)std::sin (angle), 4.0e-15) << turns;
         EXPECT_NEAR (c, (double)std::cos (angle), 4.0e-15) << turns;
+    }
+}
+
+TEST (FastMath, EachApproximationHoldsItsStatedBoundOverItsWholeStatedRange)
+{
+    // Each function's comment states a bound and the range it holds over; here each is swept densely over that range
+    // (logarithmically where it spans decades, both signs for the odd functions) against the library in double.
+    // `belowOne` bounds are absolute where the exact value lies within +-1 and relative beyond.
+    enum Measure
+    {
+        absolute,
+        relative,
+        belowOne
+    };
+    struct Case
+    {
+        const char* name;
+        double (*fast) (double);
+        double (*exact) (double);
+        double low, high;
+        bool logarithmic, bothSigns;
+        Measure measure;
+        double bound;
+    };
+    constexpr double nearPole = 1.5707963267948966 - 0.001;
+    const Case cases[] = {
+        {"fastExp2", [] (double x) { return (double)fastExp2 ((float)x); },
+         [] (double x) { return std::exp2 ((double)(float)x); }, -126.0, 127.0, false, false, relative, 3.0e-7},
+        {"fastDecibelsToGain", [] (double dB) { return (double)fastDecibelsToGain ((float)dB); },
+         [] (double dB) { return std::pow (10.0, (double)(float)dB / 20.0); }, -99.999, 700.0, false, false, relative,
+         3.0e-7},
+        {"fineDecibelsToGain", [] (double dB) { return fineDecibelsToGain (dB); },
+         [] (double dB) { return std::pow (10.0, dB / 20.0); }, -99.999, 700.0, false, false, relative, 1.0e-8},
+        {"fastLn", [] (double x) { return fastLn (x); }, [] (double x) { return std::log (x); }, 1.0e-300,
+         std::numeric_limits<double>::max(), true, false, belowOne, 5.0e-13},
+        {"fastAsinh", [] (double z) { return fastAsinh (z); }, [] (double z) { return std::asinh (z); }, 1.0e-30,
+         1.0e150, true, true, belowOne, 5.0e-13},
+        {"fastTan", [] (double x) { return fastTan (x); }, [] (double x) { return std::tan (x); }, 1.0e-9, nearPole,
+         true, true, relative, 3.0e-13},
+        {"fastAtan", [] (double x) { return (double)fastAtan ((float)x); },
+         [] (double x) { return std::atan ((double)(float)x); }, 1.0e-38, std::numeric_limits<float>::max(), true, true,
+         absolute, 2.0e-7},
+        {"fastTanh", [] (double x) { return (double)fastTanh ((float)x); },
+         [] (double x) { return std::tanh ((double)(float)x); }, 1.0e-30, 1.0e4, true, true, absolute, 3.0e-7},
+        {"fastTanh near 0", [] (double x) { return (double)fastTanh ((float)x); },
+         [] (double x) { return std::tanh ((double)(float)x); }, 1.0e-30, 0.1249, true, true, relative, 2.0e-7},
+    };
+    constexpr int points = 200000;
+    for (const auto& c : cases)
+    {
+        double worst = 0.0, worstAt = 0.0;
+        for (int i = 0; i <= points; ++i)
+        {
+            const double share = (double)i / points;
+            const double x =
+                c.logarithmic
+                    ? std::min (std::exp (std::log (c.low) + (std::log (c.high) - std::log (c.low)) * share), c.high)
+                    : c.low + (c.high - c.low) * share;
+            for (const double v : {x, -x})
+            {
+                const double exact = c.exact (v);
+                const double scale = c.measure == absolute   ? 1.0
+                                     : c.measure == relative ? std::abs (exact)
+                                                             : std::max (1.0, std::abs (exact));
+                const double error = std::abs (c.fast (v) - exact) / scale;
+                if (!(error <= worst))
+                {
+                    worst = error;
+                    worstAt = v;
+                }
+                if (!c.bothSigns)
+                    break;
+            }
+        }
+        EXPECT_LT (worst, c.bound) << c.name << " at " << worstAt;
+    }
+
+    // From |x| = 9 on the tanh is +-1 itself.
+    for (float x = 9.0f; x < 1.0e4f; x *= 1.0001f)
+    {
+        ASSERT_EQ (fastTanh (x), 1.0f) << x;
+        ASSERT_EQ (fastTanh (-x), -1.0f) << x;
     }
 }
