@@ -282,21 +282,23 @@ bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool 
         const float endGain =
             faded && !recording ? segment_fades::fadeOutGain (fadeLength, refreshPos, refreshLength) : 1.0f;
 
-        for (int c = 0; c < channels; ++c)
+        // The two roads apart, so each channel loop is branch-free.
+        if (recording)
         {
-            float y;
-            if (recording)
+            for (int c = 0; c < channels; ++c)
             {
-                y = io[c][i];
+                const float y = io[c][i];
                 capture[c][writePos] = y;
+                io[c][i] = faded ? (y * edgeGain) * endGain : y;
             }
-            else
+        }
+        else
+        {
+            for (int c = 0; c < channels; ++c)
             {
-                y = capture[c][readPos];
+                const float y = capture[c][readPos];
+                io[c][i] = faded ? (y * edgeGain) * endGain : y;
             }
-            if (faded)
-                y = (y * edgeGain) * endGain;
-            io[c][i] = y;
         }
         positions.stutterPos[(size_t)i] = stutterPos;
         positions.stutterLength[(size_t)i] = stutterLength;
