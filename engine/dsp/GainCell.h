@@ -49,7 +49,7 @@ struct PointGains
 /** One cell's gains: a and b on the parabolas through their exact values at the cell's start, middle and end. */
 struct GainCell
 {
-    /** a and b by offset into the cell. */
+    /** a and b by offset into the cell; computed for a smooth cell only. */
     GainParabola a, b;
     /** The gains at the cell's end, where the next cell starts. */
     PointGains end;
@@ -69,11 +69,14 @@ struct GainCell
             cell.b = GainParabola::through (start.b, 0.0f, 0.0f, 1);
             return cell;
         }
-        cell.a = GainParabola::through (start.a, middle.a, end.a, step);
-        cell.b = GainParabola::through (start.b, middle.b, end.b, step);
         cell.end = end;
         cell.endKnown = true;
         cell.smooth = smoothBetween (start, end);
+        if (cell.smooth)
+        {
+            cell.a = GainParabola::through (start.a, middle.a, end.a, step);
+            cell.b = GainParabola::through (start.b, middle.b, end.b, step);
+        }
         return cell;
     }
 

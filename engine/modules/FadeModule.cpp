@@ -116,16 +116,19 @@ bool FadeModule::enterCell (int pos, int length) noexcept
     const bool continues = cellStart >= 0 && start == cellStart + gridStep;
     const PointGains from = continues && cell.endKnown ? cell.end : gainsAt (start, length);
     cellStart = start;
+    GainCell next;
     if (gridStep == 1)
-        cell = GainCell::through (from, from, from, 1);
+        next = GainCell::through (from, from, from, 1);
     else
     {
         const PointGains end = gainsAt (start + gridStep, length);
         const PointGains middle =
             GainCell::smoothBetween (from, end) ? gainsAt (start + gridStep / 2, length) : PointGains{};
-        cell = GainCell::through (from, middle, end, gridStep);
+        next = GainCell::through (from, middle, end, gridStep);
     }
-    cellSum = cell.a + cell.b;
+    // The sum from the new cell's own values: read back from the member just written, it waited on the copy.
+    cellSum = next.a + next.b;
+    cell = next;
     return cell.smooth;
 }
 
