@@ -1,9 +1,9 @@
 #pragma once
 
+#include "InterpolatedDelayLine.h"
 #include "Lanes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 /** Two circular lines, left and right, whose samples of one frame sit side by side, so that one 64-bit load reads
@@ -16,10 +16,7 @@ public:
     /** Sizes both lines as InterpolatedDelayLine::allocate does, and clears them. */
     void allocate (double rate, double longestSeconds, int atLeast)
     {
-        const int longest = static_cast<int> (std::ceil (rate * longestSeconds)) + 2;
-        int length = atLeast;
-        while (length < longest)
-            length *= 2;
+        const int length = delay_line::lengthFor (rate, longestSeconds, atLeast);
         samples.assign (static_cast<size_t> (2 * length), 0.0f);
         mask = length - 1;
         writeIndex[0] = writeIndex[1] = 0;
@@ -46,7 +43,7 @@ public:
     /** Channel `c`'s sample `delay` (1..longestDelay()) samples before its write index, linearly interpolated. */
     float read (int c, float delay) const noexcept
     {
-        const Tap tap = tapAt (writeIndex[c], delay);
+        const auto tap = delay_line::Tap::at (writeIndex[c], delay, mask);
         return tap.between (samples[slot (tap.newer, c)], samples[slot (tap.older, c)]);
     }
 
@@ -57,32 +54,12 @@ public:
     /** Both channels at the same delay, in lanes 0 and 1 (lanes 2 and 3 are 0). */
     FloatLanes readPair (float delay) const noexcept
     {
-        const Tap tap = tapAt (writeIndex[0], delay);
+        const auto tap = delay_line::Tap::at (writeIndex[0], delay, mask);
         return tap.between (FloatLanes::loadPair (&samples[slot (tap.newer, 0)]),
                             FloatLanes::loadPair (&samples[slot (tap.older, 0)]));
     }
 
 private:
-    // The two indexes a read at a delay falls between, and how far it lies from the newer one.
-    struct Tap
-    {
-        int newer, older;
-        float fraction;
-
-        // The linear interpolation of one channel's samples, or of both side by side.
-        template <typename T> T between (T newerSample, T olderSample) const noexcept
-        {
-            return (1.0f - fraction) * newerSample + fraction * olderSample;
-        }
-    };
-
-    Tap tapAt (int index, float delay) const noexcept
-    {
-        const int whole = static_cast<int> (delay); // positive, so truncation is the floor
-        const int newer = (index - whole) & mask;
-        return {newer, (newer - 1) & mask, delay - static_cast<float> (whole)};
-    }
-
     static size_t slot (int index, int c) noexcept { return static_cast<size_t> (2 * index + c); }
 
     std::vector<float> samples;

@@ -284,9 +284,8 @@ bool SidechainModule::startCell (int pos, int length, const std::array<double, 4
     const auto end = cellStep > 1 ? gainsAt (cellStep) : start;
     for (size_t c = 0; c < 2; ++c)
         cells[c] = GainCell::through (start[c], middle[c], end[c], cellStep);
-    cellSmooth = cells[0].smooth && cells[1].smooth;
     cellNext = pos;
-    return cellSmooth;
+    return cells[0].smooth && cells[1].smooth;
 }
 
 void SidechainModule::settleCell() noexcept

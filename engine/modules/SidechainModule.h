@@ -142,8 +142,7 @@ private:
     Settings settings;
     int cellStart = -1, cellStep = 1, cellLength = -1, cellNext = -1; // cellStart -1: the smoothers hold the state
     int perCallFrom = 0, perCallUntil = 0, perCallLength = -1;        // a cell that runs call by call
-    bool cellSmooth = false;
-    std::array<double, 4> cellErrors{}, settledErrors{}; // at the cell start; where each decays to
+    std::array<double, 4> cellErrors{}, settledErrors{};              // at the cell start; where each decays to
     double decay = 1.0;            // per frame: each smoother's distance from a moving target shrinks by this
     std::array<GainCell, 2> cells; // per channel
     struct PendingRight
