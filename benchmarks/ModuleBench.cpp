@@ -1,9 +1,9 @@
-#include "DeesserModule.h"
-#include "FadeModule.h"
-#include "GateModule.h"
-#include "LimiterModule.h"
+#include "modules/DeesserModule.h"
+#include "modules/FadeModule.h"
+#include "modules/GateModule.h"
+#include "modules/LimiterModule.h"
 #include "ModuleBenchRun.h"
-#include "SidechainModule.h"
+#include "modules/SidechainModule.h"
 
 #include <benchmark/benchmark.h>
 

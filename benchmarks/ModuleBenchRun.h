@@ -2,8 +2,8 @@
 
 // What the module benchmarks share: the test signal, the block loop and the per-sample cycle positions.
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
 
 #include <benchmark/benchmark.h>
 

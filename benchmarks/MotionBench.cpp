@@ -1,6 +1,6 @@
-#include "ChorusModule.h"
-#include "FlangerModule.h"
-#include "PhaserModule.h"
+#include "modules/ChorusModule.h"
+#include "modules/FlangerModule.h"
+#include "modules/PhaserModule.h"
 
 #include "ModuleBenchRun.h"
 

@@ -1,5 +1,5 @@
-#include "CompressorModule.h"
-#include "ReverbModule.h"
+#include "modules/CompressorModule.h"
+#include "modules/ReverbModule.h"
 
 #include "ModuleBenchRun.h"
 

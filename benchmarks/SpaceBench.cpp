@@ -1,6 +1,6 @@
-#include "ChainBlock.h"
-#include "DelayModule.h"
-#include "SpreadModule.h"
+#include "frame/ChainBlock.h"
+#include "modules/DelayModule.h"
+#include "modules/SpreadModule.h"
 
 #include "ModuleBenchRun.h"
 

@@ -1,8 +1,8 @@
-#include "BitcrusherModule.h"
-#include "ChainBlock.h"
-#include "DistortionModule.h"
-#include "LofiModule.h"
-#include "SaturationModule.h"
+#include "modules/BitcrusherModule.h"
+#include "frame/ChainBlock.h"
+#include "modules/DistortionModule.h"
+#include "modules/LofiModule.h"
+#include "modules/SaturationModule.h"
 
 #include "ModuleBenchRun.h"
 

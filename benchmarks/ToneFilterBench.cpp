@@ -1,8 +1,8 @@
-#include "ExciterModule.h"
-#include "HipassModule.h"
-#include "LopassModule.h"
+#include "modules/ExciterModule.h"
+#include "modules/HipassModule.h"
+#include "modules/LopassModule.h"
 #include "ModuleBenchRun.h"
-#include "TelephoneModule.h"
+#include "modules/TelephoneModule.h"
 
 #include <benchmark/benchmark.h>
 

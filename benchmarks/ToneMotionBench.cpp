@@ -1,8 +1,8 @@
-#include "ChainBlock.h"
-#include "TapesimModule.h"
-#include "TremoloModule.h"
-#include "VibratoModule.h"
-#include "VinylModule.h"
+#include "frame/ChainBlock.h"
+#include "modules/TapesimModule.h"
+#include "modules/TremoloModule.h"
+#include "modules/VibratoModule.h"
+#include "modules/VinylModule.h"
 
 #include "ModuleBenchRun.h"
 

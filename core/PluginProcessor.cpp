@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "FiniteSamples.h"
-#include "GainRule.h"
+#include "dsp/GainRule.h"
 #include "HostState.h"
 #include "ParameterLayout.h"
 #include "ParameterTable.h"

@@ -32,11 +32,3 @@ enum class FxModuleId : int
 
 /** Number of effect modules. */
 constexpr int numFxModules = static_cast<int> (FxModuleId::count);
-
-/** What a module's sweep follows, the value of its `...Follow` choice parameter. */
-enum class FollowMode : int
-{
-    stutter = 0,
-    refresh = 1,
-    inactive = 2
-};

@@ -2,8 +2,8 @@
 
 #include "EffectChainSteps.h"
 
-#include "NoteDivisions.h"
-#include "SegmentFades.h"
+#include "dsp/NoteDivisions.h"
+#include "dsp/SegmentFades.h"
 
 #include <cmath>
 #include <limits>

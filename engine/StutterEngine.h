@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChainBlock.h"
+#include "frame/ChainBlock.h"
 #include "EngineParameterBinding.h"
 #include "EngineSetterList.h"
 #include "FxModuleSet.h"

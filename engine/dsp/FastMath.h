@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Lanes.h"
+#include "dsp/Lanes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FastMath.h"
-#include "GainParabola.h"
+#include "dsp/FastMath.h"
+#include "dsp/GainParabola.h"
 
 /*
     The gains of a module that mixes a dry signal with a wet one whose level follows a volume: at each position the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FastTrig.h"
-#include "Lanes.h"
+#include "dsp/FastTrig.h"
+#include "dsp/Lanes.h"
 
 #include <juce_core/juce_core.h>
 

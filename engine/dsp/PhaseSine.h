@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrackedSinCos.h"
+#include "dsp/TrackedSinCos.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Lanes.h"
+#include "dsp/Lanes.h"
 
 /** Random sample-and-hold noise whose steps are smoothed by a two-sample polynomial band-limited step, blended
     toward fresh white noise when the rate exceeds a quarter cycle per sample. One generator for float, one per lane

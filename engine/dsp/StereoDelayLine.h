@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InterpolatedDelayLine.h"
-#include "Lanes.h"
+#include "dsp/InterpolatedDelayLine.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <vector>

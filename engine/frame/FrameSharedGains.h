@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RampedFrameGains.h"
+#include "frame/RampedFrameGains.h"
 
 /** RampedFrameGains for a module whose channels of one sample frame share the frame's values: the first call of a
     frame (channel 0, or any call at other positions) computes them, the other channels of the frame reuse them. */

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
 
 #include <cmath>
 

@@ -47,9 +47,9 @@
     relaxed atomic: setStart/setEnd/set clamp to the control's limits and ignore NaN; reads are plain loads.
 */
 
-#include "FxModuleId.h"
-#include "FastMath.h"
-#include "GainRule.h"
+#include "frame/FollowMode.h"
+#include "dsp/FastMath.h"
+#include "dsp/GainRule.h"
 
 #include <juce_dsp/juce_dsp.h>
 

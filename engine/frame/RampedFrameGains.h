@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecibelRamp.h"
-#include "FrameValues.h"
+#include "dsp/DecibelRamp.h"
+#include "frame/FrameValues.h"
 
 /** A frame's values with both swept gains on DecibelRamps (one multiplication a frame each). A second call at the
     same positions (channel 1 of a frame) gives the same values and leaves the ramps as they were. */

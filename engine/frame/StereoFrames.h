@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChainBlock.h"
+#include "frame/ChainBlock.h"
 
 #include <juce_core/juce_core.h>
 

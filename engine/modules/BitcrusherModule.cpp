@@ -1,4 +1,4 @@
-#include "BitcrusherModule.h"
+#include "modules/BitcrusherModule.h"
 
 void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

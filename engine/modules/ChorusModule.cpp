@@ -1,6 +1,6 @@
-#include "ChorusModule.h"
+#include "modules/ChorusModule.h"
 
-#include "FastTanh.h"
+#include "dsp/FastTanh.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "CompressorCore.h"
+#include "modules/CompressorCore.h"
 
-#include "FastMath.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FastMath.h"
-#include "FastTanh.h"
-#include "Lanes.h"
+#include "dsp/FastMath.h"
+#include "dsp/FastTanh.h"
+#include "dsp/Lanes.h"
 
 #include <juce_core/juce_core.h>
 

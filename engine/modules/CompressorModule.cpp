@@ -1,4 +1,4 @@
-#include "CompressorModule.h"
+#include "modules/CompressorModule.h"
 
 void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "CompressorCore.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
+#include "frame/ChainBlock.h"
+#include "modules/CompressorCore.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
 
 #include <limits>
 

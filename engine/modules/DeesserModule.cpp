@@ -1,4 +1,4 @@
-#include "DeesserModule.h"
+#include "modules/DeesserModule.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CachedDecibelGain.h"
-#include "RampedFrameGains.h"
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "LinkwitzRileyCrossover.h"
-#include "StereoFrames.h"
+#include "dsp/CachedDecibelGain.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "dsp/LinkwitzRileyCrossover.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "DelayModule.h"
+#include "modules/DelayModule.h"
 
-#include "FastTanh.h"
-#include "NoteDivisions.h"
+#include "dsp/FastTanh.h"
+#include "dsp/NoteDivisions.h"
 
 namespace
 {

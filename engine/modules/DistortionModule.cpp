@@ -1,4 +1,4 @@
-#include "DistortionModule.h"
+#include "modules/DistortionModule.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BiquadSection.h"
-#include "ChainBlock.h"
-#include "DecibelRamp.h"
-#include "FastTanh.h"
-#include "FastTrig.h"
-#include "FxModuleFrame.h"
+#include "dsp/BiquadSection.h"
+#include "frame/ChainBlock.h"
+#include "dsp/DecibelRamp.h"
+#include "dsp/FastTanh.h"
+#include "dsp/FastTrig.h"
+#include "frame/FxModuleFrame.h"
 
 #include <array>
 

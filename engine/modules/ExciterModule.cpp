@@ -1,6 +1,6 @@
-#include "ExciterModule.h"
+#include "modules/ExciterModule.h"
 
-#include "FastTrig.h"
+#include "dsp/FastTrig.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BiquadSection.h"
-#include "CachedDecibelGain.h"
-#include "ChainBlock.h"
-#include "ExciterCircuit.h"
-#include "FxModuleFrame.h"
-#include "StereoFrames.h"
+#include "dsp/BiquadSection.h"
+#include "dsp/CachedDecibelGain.h"
+#include "frame/ChainBlock.h"
+#include "modules/ExciterCircuit.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "FadeModule.h"
+#include "modules/FadeModule.h"
 
-#include "SegmentFades.h"
+#include "dsp/SegmentFades.h"
 
 void FadeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,4 +1,4 @@
-#include "FlangerModule.h"
+#include "modules/FlangerModule.h"
 
 namespace
 {

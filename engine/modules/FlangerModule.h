@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "StereoDelayLine.h"
-#include "FrameSharedGains.h"
-#include "PhaseSine.h"
-#include "Lanes.h"
-#include "StereoFrames.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "dsp/StereoDelayLine.h"
+#include "frame/FrameSharedGains.h"
+#include "dsp/PhaseSine.h"
+#include "dsp/Lanes.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 

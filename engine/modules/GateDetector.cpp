@@ -1,4 +1,4 @@
-#include "GateDetector.h"
+#include "modules/GateDetector.h"
 
 #include <cmath>
 

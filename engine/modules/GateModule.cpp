@@ -1,4 +1,4 @@
-#include "GateModule.h"
+#include "modules/GateModule.h"
 
 void GateModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "DecibelRamp.h"
-#include "FxModuleFrame.h"
-#include "GateDetector.h"
-#include "RampedFrameGains.h"
-#include "StereoFrames.h"
+#include "frame/ChainBlock.h"
+#include "dsp/DecibelRamp.h"
+#include "frame/FxModuleFrame.h"
+#include "modules/GateDetector.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
 
 /** Noise gate with hysteresis, hold and downward expansion; channel 1 takes channel 0's gain. */
 class GateModule

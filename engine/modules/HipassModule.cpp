@@ -1,3 +1,3 @@
-#include "HipassModule.h"
+#include "modules/HipassModule.h"
 
 template class SlopedFilterModule<PassBand::high>;

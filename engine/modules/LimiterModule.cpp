@@ -1,4 +1,4 @@
-#include "LimiterModule.h"
+#include "modules/LimiterModule.h"
 
 int LimiterModule::lookAheadSamples (double rate) noexcept
 {

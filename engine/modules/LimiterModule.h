@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FxModuleFrame.h"
-#include "PeakLimiter.h"
+#include "frame/FxModuleFrame.h"
+#include "modules/PeakLimiter.h"
 
 #include <vector>
 

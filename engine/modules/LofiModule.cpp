@@ -1,4 +1,4 @@
-#include "LofiModule.h"
+#include "modules/LofiModule.h"
 
 void LofiModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

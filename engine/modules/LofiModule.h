@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "RampedFrameGains.h"
-#include "FxModuleFrame.h"
+#include "frame/ChainBlock.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/FxModuleFrame.h"
 
 #include <array>
 

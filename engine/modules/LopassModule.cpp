@@ -1,3 +1,3 @@
-#include "LopassModule.h"
+#include "modules/LopassModule.h"
 
 template class SlopedFilterModule<PassBand::low>;

@@ -1,4 +1,4 @@
-#include "PeakLimiter.h"
+#include "modules/PeakLimiter.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "PhaserModule.h"
+#include "modules/PhaserModule.h"
 
-#include "FastTrig.h"
+#include "dsp/FastTrig.h"
 
 namespace
 {

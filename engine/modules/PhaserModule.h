@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "FrameSharedGains.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/FrameSharedGains.h"
 
 #include <array>
 #include <atomic>

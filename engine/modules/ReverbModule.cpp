@@ -1,4 +1,4 @@
-#include "ReverbModule.h"
+#include "modules/ReverbModule.h"
 
 void ReverbShapeControl::store (float value, bool isEnd) noexcept
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
-#include "ReverbNetwork.h"
-#include "StereoFrames.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "modules/ReverbNetwork.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 #include <vector>

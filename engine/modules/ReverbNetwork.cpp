@@ -1,4 +1,4 @@
-#include "ReverbNetwork.h"
+#include "modules/ReverbNetwork.h"
 
 #include <juce_core/juce_core.h>
 

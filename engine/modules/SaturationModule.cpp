@@ -1,4 +1,4 @@
-#include "SaturationModule.h"
+#include "modules/SaturationModule.h"
 
 void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BiquadSection.h"
-#include "CachedDecibelGain.h"
-#include "ChainBlock.h"
-#include "DecibelRamp.h"
-#include "FxModuleFrame.h"
-#include "SaturationShaper.h"
+#include "dsp/BiquadSection.h"
+#include "dsp/CachedDecibelGain.h"
+#include "frame/ChainBlock.h"
+#include "dsp/DecibelRamp.h"
+#include "frame/FxModuleFrame.h"
+#include "modules/SaturationShaper.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "SaturationShaper.h"
+#include "modules/SaturationShaper.h"
 
-#include "SaturationShaperStages.h"
+#include "modules/SaturationShaperStages.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Lanes.h"
+#include "dsp/Lanes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,7 +14,7 @@
 */
 namespace saturation_shaper
 {
-#include "SaturationShaperTables.inc"
+#include "modules/SaturationShaperTables.inc"
 
 // The four interpolation phases as rows over the input window, oldest sample first: R2 mirrors R0 and R1 and R3
 // are symmetric, so every phase reads the window in the same order. R3's 33rd tap is its last.

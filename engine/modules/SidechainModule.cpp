@@ -1,7 +1,7 @@
-#include "SidechainModule.h"
+#include "modules/SidechainModule.h"
 
 #include "KelvaneData.h"
-#include "SegmentFades.h"
+#include "dsp/SegmentFades.h"
 
 SidechainModule::SidechainModule()
 {

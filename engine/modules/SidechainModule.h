@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CachedDecibelGain.h"
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "GainCell.h"
+#include "dsp/CachedDecibelGain.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "dsp/GainCell.h"
 
 #include <array>
 #include <atomic>

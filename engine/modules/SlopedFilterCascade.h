@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BiquadSection.h"
-#include "FastTrig.h"
-#include "FastTanh.h"
+#include "dsp/BiquadSection.h"
+#include "dsp/FastTrig.h"
+#include "dsp/FastTanh.h"
 
 #include <juce_dsp/juce_dsp.h>
 

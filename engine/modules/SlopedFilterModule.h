@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
-#include "SlopedFilterCascade.h"
-#include "StereoFrames.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "modules/SlopedFilterCascade.h"
+#include "frame/StereoFrames.h"
 
 /**
     The low-pass and high-pass modules: a resonant filter of selectable slope followed by a soft clipper, in the

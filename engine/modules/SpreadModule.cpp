@@ -1,4 +1,4 @@
-#include "SpreadModule.h"
+#include "modules/SpreadModule.h"
 
 void SpreadModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
-#include "StereoFrames.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "TapesimModule.h"
+#include "modules/TapesimModule.h"
 
-#include "FastTrig.h"
+#include "dsp/FastTrig.h"
 
 namespace
 {

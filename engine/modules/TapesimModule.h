@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "InterpolatedDelayLine.h"
-#include "RampedFrameGains.h"
-#include "StereoFrames.h"
-#include "TapeMachine.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "dsp/InterpolatedDelayLine.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
+#include "modules/TapeMachine.h"
 
 #include <array>
 

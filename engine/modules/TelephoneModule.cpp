@@ -1,4 +1,4 @@
-#include "TelephoneModule.h"
+#include "modules/TelephoneModule.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BiquadSection.h"
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
+#include "dsp/BiquadSection.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "TremoloModule.h"
+#include "modules/TremoloModule.h"
 
-#include "Lanes.h"
+#include "dsp/Lanes.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AnchoredExponential.h"
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
-#include "StereoFrames.h"
+#include "dsp/AnchoredExponential.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "VibratoModule.h"
+#include "modules/VibratoModule.h"
 
 void VibratoModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
-#include "StereoFrames.h"
-#include "PhaseSine.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
+#include "dsp/PhaseSine.h"
 
 /** Pitch vibrato: a delay of up to 50 ms swept by a sine, read with linear interpolation from a circular buffer of
     one second plus one block per channel. The output gain acts on the wet signal only. */

@@ -1,6 +1,6 @@
-#include "VinylModule.h"
+#include "modules/VinylModule.h"
 
-#include "SegmentFades.h"
+#include "dsp/SegmentFades.h"
 
 void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BatchedJuceRandom.h"
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
-#include "RampedFrameGains.h"
-#include "StereoFrames.h"
-#include "VinylNoise.h"
+#include "dsp/BatchedJuceRandom.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
+#include "modules/VinylNoise.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BatchedJuceRandom.h"
-#include "Lanes.h"
-#include "SteppedNoise.h"
+#include "dsp/BatchedJuceRandom.h"
+#include "dsp/Lanes.h"
+#include "dsp/SteppedNoise.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FxModuleFrame.h"
+#include "frame/FxModuleFrame.h"
 
 /** The frame the exactness checks sweep: Refresh mode, mix 100 to 60 %, input gain +24 to -12 dB and output gain
     -24 to +6 dB, so a full-scale signal drives the module as hard as the gains allow at the cycle's start. */

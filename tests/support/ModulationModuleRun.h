@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AllocationGuard.h"
-#include "ChainBlock.h"
-#include "FxModuleFrame.h"
+#include "frame/ChainBlock.h"
+#include "frame/FxModuleFrame.h"
 #include "ModuleControls.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FxModuleFrame.h"
+#include "frame/FxModuleFrame.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "AnchoredExponential.h"
+#include "dsp/AnchoredExponential.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FxModuleFrame.h"
-#include "SegmentFades.h"
+#include "frame/FxModuleFrame.h"
+#include "dsp/SegmentFades.h"
 
 #include <gtest/gtest.h>
 

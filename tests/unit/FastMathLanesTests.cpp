@@ -1,4 +1,4 @@
-#include "FastMath.h"
+#include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "DecibelRamp.h"
-#include "FastMath.h"
-#include "FastTanh.h"
-#include "FastTrig.h"
-#include "GainRule.h"
+#include "dsp/DecibelRamp.h"
+#include "dsp/FastMath.h"
+#include "dsp/FastTanh.h"
+#include "dsp/FastTrig.h"
+#include "dsp/GainRule.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -1,4 +1,4 @@
-#include "Lanes.h"
+#include "dsp/Lanes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CompressorModule.h"
+#include "modules/CompressorModule.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"

@@ -1,5 +1,5 @@
-#include "DeesserModule.h"
-#include "LinkwitzRileyCrossover.h"
+#include "modules/DeesserModule.h"
+#include "dsp/LinkwitzRileyCrossover.h"
 
 #include "ExactnessFrame.h"
 #include "ModuleControls.h"

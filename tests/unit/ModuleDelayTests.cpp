@@ -1,5 +1,5 @@
-#include "DelayModule.h"
-#include "NoteDivisions.h"
+#include "modules/DelayModule.h"
+#include "dsp/NoteDivisions.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"

@@ -1,4 +1,4 @@
-#include "ExciterModule.h"
+#include "modules/ExciterModule.h"
 
 #include "ExactnessFrame.h"
 #include "ModuleControls.h"

@@ -1,4 +1,4 @@
-#include "FadeModule.h"
+#include "modules/FadeModule.h"
 
 #include "ExactnessFrame.h"
 #include "ModuleControls.h"

@@ -1,4 +1,4 @@
-#include "GateModule.h"
+#include "modules/GateModule.h"
 
 #include "ModuleControls.h"
 #include "ToneModuleRun.h"

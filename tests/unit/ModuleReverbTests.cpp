@@ -1,4 +1,4 @@
-#include "ReverbModule.h"
+#include "modules/ReverbModule.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"

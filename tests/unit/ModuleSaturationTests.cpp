@@ -1,5 +1,5 @@
-#include "SaturationModule.h"
-#include "SaturationShaperStages.h"
+#include "modules/SaturationModule.h"
+#include "modules/SaturationShaperStages.h"
 
 #include "ExactnessFrame.h"
 #include "ModuleBlockRunner.h"

@@ -1,4 +1,4 @@
-#include "SidechainModule.h"
+#include "modules/SidechainModule.h"
 
 #include "ExactnessFrame.h"
 #include "ModuleControls.h"

@@ -1,5 +1,5 @@
-#include "HipassModule.h"
-#include "LopassModule.h"
+#include "modules/HipassModule.h"
+#include "modules/LopassModule.h"
 
 #include "ModuleControls.h"
 #include "SineDistortion.h"

@@ -1,4 +1,4 @@
-#include "SpreadModule.h"
+#include "modules/SpreadModule.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"

@@ -1,4 +1,4 @@
-#include "TapesimModule.h"
+#include "modules/TapesimModule.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"

@@ -1,7 +1,7 @@
-#include "BitcrusherModule.h"
-#include "DistortionModule.h"
-#include "LofiModule.h"
-#include "SaturationModule.h"
+#include "modules/BitcrusherModule.h"
+#include "modules/DistortionModule.h"
+#include "modules/LofiModule.h"
+#include "modules/SaturationModule.h"
 
 #include "AllocationGuard.h"
 #include "ModuleBlockRunner.h"
@@ -789,7 +789,7 @@ namespace
 {
 namespace tables
 {
-#include "SaturationShaperTables.inc"
+#include "modules/SaturationShaperTables.inc"
 }
 
 // The shaper as written, one sub-sample and one dot product after another, each sum in tap order.

@@ -1,5 +1,5 @@
-#include "TremoloModule.h"
-#include "VibratoModule.h"
+#include "modules/TremoloModule.h"
+#include "modules/VibratoModule.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"

@@ -1,4 +1,4 @@
-#include "VinylModule.h"
+#include "modules/VinylModule.h"
 
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"
