@@ -19,6 +19,24 @@ public:
         return values;
     }
 
+    /** Opens one sample of `channel` for a module whose output gain acts on the whole mix, as
+        RampedFrameGains::openOnMix does. */
+    forcedinline OpenedSample openOnMix (const FxModuleFrame& frame, int channel, float x, const FramePositions& at,
+                                         bool ready = true) noexcept
+    {
+        if (frame.follow.isInactive())
+            return OpenedSample::unchanged (x);
+        return OpenedSample::gainedOnMix (valuesAt (frame, channel, at), x, ready);
+    }
+
+    /** The values of frames start .. start + count - 1 of `block` into `out`, each as its channel 0 takes them. */
+    forcedinline void valuesOfRun (const FxModuleFrame& frame, const ChainBlock& block, int start, int count,
+                                   FrameValues* out) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = valuesAt (frame, 0, block.positionsAt (start + k));
+    }
+
     /** True when the last call computed the values afresh (a module sweeps its own controls again then). */
     bool startedFrame() const noexcept { return newFrame; }
 

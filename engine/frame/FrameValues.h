@@ -5,6 +5,26 @@
 
 #include <cmath>
 
+/** The module mix, in percent, as a fraction of 1. */
+forcedinline float mixFraction (float percent) noexcept { return percent / 100.0f; }
+
+/** The module mix held within 0..100 % as a fraction of 1, by the product with 0.01f. This is how the gate, the
+    compressor and the spread take their mix; the product rounds about a quarter of all mix values one step away
+    from mixFraction's quotient, so they keep it and their output keeps its bits. */
+forcedinline float heldMixFraction (float percent) noexcept { return juce::jlimit (0.0f, 100.0f, percent) * 0.01f; }
+
+/** The output gain on the whole mix: gOut * (dry + fraction * (wet - dry)), for one value or side by side. */
+template <typename T> forcedinline T outputGainOnMix (T dry, T wet, T fraction, T gOut) noexcept
+{
+    return gOut * (dry + fraction * (wet - dry));
+}
+
+/** The output gain on the wet part only: dry + fraction * (gOut * wet - dry), for one value or side by side. */
+template <typename T> forcedinline T outputGainOnWet (T dry, T wet, T fraction, T gOut) noexcept
+{
+    return dry + fraction * (gOut * wet - dry);
+}
+
 /** What the follow mode, mix and gains give at one frame's positions; both channels of the frame share them. */
 struct FrameValues
 {
@@ -18,12 +38,47 @@ struct FrameValues
     /** True when the mix is below 0.001 %: the module skips its effect. */
     bool mixOff() const noexcept { return std::abs (m) < 0.001f; }
 
-    /** The common form's output with the mix off, for both samples of the frame in place: each times the input gain,
-        then the output gain. */
+    /** The mix as a fraction of 1. */
+    float mixFraction() const noexcept { return ::mixFraction (m); }
+
+    /** The output with the output gain on the whole mix. */
+    template <typename T> T gainOnMix (T dry, T wet) const noexcept
+    {
+        return outputGainOnMix (dry, wet, T (mixFraction()), T (gOut));
+    }
+
+    /** The output with the output gain on the wet part only. */
+    template <typename T> T gainOnWet (T dry, T wet) const noexcept
+    {
+        return outputGainOnWet (dry, wet, T (mixFraction()), T (gOut));
+    }
+
+    /** gainOnMix with the mix held within 0..100 % (heldMixFraction). */
+    template <typename T> T gainOnMixHeld (T dry, T wet) const noexcept
+    {
+        return outputGainOnMix (dry, wet, T (heldMixFraction (m)), T (gOut));
+    }
+
+    /** gainOnWet with the mix held within 0..100 % (heldMixFraction). */
+    template <typename T> T gainOnWetHeld (T dry, T wet) const noexcept
+    {
+        return outputGainOnWet (dry, wet, T (heldMixFraction (m)), T (gOut));
+    }
+
+    /** A frame with the mix off whose output gain acts on the whole mix, both samples in place: each times the
+        input gain, then the output gain. */
     void throughGains (float& left, float& right) const noexcept
     {
         left = gOut * (left * gIn);
         right = gOut * (right * gIn);
+    }
+
+    /** A frame with the mix off whose output gain acts on the wet part only, both samples in place: each times the
+        input gain. */
+    void throughInputGain (float& left, float& right) const noexcept
+    {
+        left *= gIn;
+        right *= gIn;
     }
 };
 
@@ -39,8 +94,39 @@ forcedinline FrameValues sweptValues (const FxModuleFrame& frame, const FramePos
     return values;
 }
 
-/** The common form of a module's output, gOut * (x + mixFraction * (wet - x)), for one value or side by side. */
-template <typename T> inline T mixedOutput (T x, T wet, T mixFraction, T gOut) noexcept
+/** One sample as a module's per-sample road opens it (RampedFrameGains::openOnMix and its kin): either the module
+    returns `passed` at once, or its effect runs on `xi`, the sample times the input gain, with the frame's values. */
+struct OpenedSample
 {
-    return gOut * (x + mixFraction * (wet - x));
-}
+    bool runs;    // false: the module returns `passed`
+    float passed; // what the module returns when its effect does not run
+    float x;      // the sample as it came
+    float xi;     // x times the input gain
+    FrameValues f;
+
+    /** The sample passing unchanged. */
+    static OpenedSample unchanged (float x) noexcept { return {false, x, x, x, {}}; }
+
+    /** The sample at a frame's values: with the mix off (or `ready` false) it passes through both gains. */
+    static OpenedSample gainedOnMix (const FrameValues& f, float x, bool ready = true) noexcept
+    {
+        const float xi = x * f.gIn;
+        if (f.mixOff() || !ready)
+            return {false, f.gOut * xi, x, xi, f};
+        return {true, 0.0f, x, xi, f};
+    }
+
+    /** The sample at a frame's values: with the mix off it passes through the input gain alone. */
+    static OpenedSample gainedOnWet (const FrameValues& f, float x) noexcept
+    {
+        const float xi = x * f.gIn;
+        return {!f.mixOff(), xi, x, xi, f};
+    }
+
+    /** The output with the output gain on the whole mix. */
+    float gainOnMix (float wet) const noexcept { return f.gainOnMix (xi, wet); }
+    /** The output with the output gain on the wet part only. */
+    float gainOnWet (float wet) const noexcept { return f.gainOnWet (xi, wet); }
+    /** The output with the output gain on the whole mix, the mix held within 0..100 %. */
+    float gainOnMixHeld (float wet) const noexcept { return f.gainOnMixHeld (xi, wet); }
+};

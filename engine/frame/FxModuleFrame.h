@@ -25,21 +25,19 @@
     holdsStereoFrames through forEachStereoFrame<&Module::stereoFrame> (*this, block) (StereoFrames.h), a
     forcedinline member for one frame, and any other block sample by sample.
 
-    Values computed per sample use the approximations in FastMath.h (fastDecibelsToGain for swept gains); each
-    stays within -100 dB of the exact formula on a full-scale signal.
+    The frame's values (progress t, sweep position, mix, input and output gain) come once a frame for both channels
+    from RampedFrameGains (the gains on DecibelRamps, FrameValues.h), and a module sweeps its own pairs with t. The
+    per-sample road opens and closes each sample through the frame, leaving the module its effect:
 
-    A module takes a frame's values (progress t, sweep position, mix, input and output gain) once for both
-    channels from RampedFrameGains::valuesAt, the gains on DecibelRamps, and sweeps its own pairs with t:
+        const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+        if (!s.runs)
+            return s.passed;                     // Inactive: x itself; mix off: x through both gains
+        return s.gainOnMix (effect (s.xi, threshold.sweep (s.f.t)));
 
-        const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-        const float xi = x * f.gIn;
-        if (f.mixOff())
-            return f.gOut * xi;
-        return mixedOutput (xi, effect (xi, threshold.sweep (f.t)), f.m / 100.0f, f.gOut);
-
-    processCommonForm states the usual order (Inactive pass-through, input gain, mix fast path, dry/wet, output
-    gain) with the gains computed afresh; a module whose order differs keeps it (a module that steps its ramps only
-    on frames whose mix is on takes sweptValues first and RampedFrameGains::takeGains after its mix check).
+    openOnWet is the same for a module whose output gain acts on the wet part only (with the mix off, x through the
+    input gain alone), openWhereMixOn for one whose ramps step only on frames whose mix is on (which frames step a
+    ramp decides its bits). A stereo frame takes its values from valuesAt (or valuesWhereMixOn) and closes with
+    the same forms, FrameValues::gainOnMix, gainOnWet and their Held kin, on floats or on FloatLanes.
     The limiter runs once per block instead: processBlock (buffer, stutterPos, stutterLength, refreshPos,
     refreshLength) and getLatencySamples(), its look-ahead, which the engine reports while the limiter is active.
 
@@ -48,8 +46,6 @@
 */
 
 #include "frame/FollowMode.h"
-#include "dsp/FastMath.h"
-#include "dsp/GainRule.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -191,20 +187,6 @@ struct FxModuleFrame
         length = mode == static_cast<int> (FollowMode::stutter)
                      ? stutterLength
                      : (mode == static_cast<int> (FollowMode::refresh) ? refreshLength : 0);
-    }
-
-    /** The usual per-sample order around `effect` (called with the input-gained sample, returns the wet one). */
-    template <typename Effect> float processCommonForm (float x, float t, Effect&& effect) const
-    {
-        if (follow.isInactive())
-            return x;
-        const float xi = x * fastDecibelsToGain (inputGain.sweep (t));
-        const float m = mix.sweep (t);
-        const float gOut = fastDecibelsToGain (outputGain.sweep (t));
-        if (std::abs (m) < 0.001f)
-            return xi * gOut;
-        const float wet = effect (xi);
-        return gOut * (xi + (m / 100.0f) * (wet - xi));
     }
 
     /** Stutter, Refresh or Inactive. */

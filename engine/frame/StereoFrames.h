@@ -12,6 +12,13 @@ inline bool holdsStereoFrames (const ChainBlock& block) noexcept
     return block.firstChannel == 0 && block.numChannels == 2;
 }
 
+/** True when the block holds whole frames, mono or stereo: channel 0 and any channel 1. A module that runs a frame's
+    channels together in either case takes such a block; any other goes sample by sample. */
+inline bool holdsWholeFrames (const ChainBlock& block) noexcept
+{
+    return block.firstChannel == 0 && (block.numChannels == 1 || block.numChannels == 2);
+}
+
 /** Runs `(module.*perFrame) (left, right, positions, extra...)` over a block that holdsStereoFrames, frame by frame:
     the frame's two samples, written in place, and its positions. Pass a forcedinline member to have the frame's work
     inlined into this loop; a lambda handed a loop may be left out of line, a call per frame. */

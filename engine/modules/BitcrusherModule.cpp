@@ -42,20 +42,16 @@ float BitcrusherModule::quantise (float xi, float depth) noexcept
 float BitcrusherModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                              int refreshLength) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return f.gOut * xi;
+    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
 
-    const float depth = bits.sweep (f.t);
+    const float depth = bits.sweep (s.f.t);
     auto& state = channels[channel > 0 ? 1 : 0];
     if (state.counter % holdLength (depth) == 0)
-        state.held = quantise (xi, depth);
+        state.held = quantise (s.xi, depth);
     state.counter = (state.counter + 1) % counterPeriod;
-
-    return f.gOut * (xi + f.m / 100.0f * (state.held - xi));
+    return s.gainOnMix (state.held);
 }
 
 float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -106,22 +106,20 @@ forcedinline float ChorusModule::wetOf (int k, float sum) noexcept
 forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                            int refreshLength) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-    const auto f = gains.valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff() || sampleRate <= 0.0f || !lines.isReady())
-        return xi * f.gOut;
+    const auto s = gains.openOnMix (frame, channel, x, {stutterPos, stutterLength, refreshPos, refreshLength},
+                                    sampleRate > 0.0f && lines.isReady());
+    if (!s.runs)
+        return s.passed;
     if (gains.startedFrame())
-        startFrame (depth.sweep (f.t), rate.sweep (f.t));
+        startFrame (depth.sweep (s.f.t), rate.sweep (s.f.t));
     const int k = channel > 0 ? 1 : 0;
     auto& c = channels[static_cast<size_t> (k)];
-    lines.write (k, xi);
+    lines.write (k, s.xi);
     float delays[numVoices];
     voiceDelays (c, delays);
     const float sum = weightedSum (c.gain.data(), [&] (size_t v) { return lines.read (k, delays[v]); });
     lines.advance (k);
-    return mixedOutput (xi, wetOf (k, sum), f.m / 100.0f, f.gOut);
+    return s.gainOnMix (wetOf (k, sum));
 }
 
 float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -133,18 +131,15 @@ float ChorusModule::processSample (float x, int channel, int stutterPos, int stu
 void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
 {
     auto& [l, r] = channels;
-    // Each frame's values as channel 0's call takes them.
     FrameValues values[subBlock];
+    gains.valuesOfRun (frame, block, start, count, values);
     float delays[subBlock][numVoices];
     for (int k = 0; k < count; ++k)
-    {
-        values[k] = gains.valuesAt (frame, 0, block.positionsAt (start + k));
         if (!values[k].mixOff())
         {
             startFrame (depth.sweep (values[k].t), rate.sweep (values[k].t));
             voiceDelays (l, delays[k]);
         }
-    }
     r.phase = l.phase;
 
     FloatLanes weight[numVoices];
@@ -180,11 +175,12 @@ void ChorusModule::processStereoRun (const ChainBlock& block, int start, int cou
     for (int k = 0; k < count; k += 2)
     {
         const int next = k + 1 < count ? k + 1 : k;
-        const float mk = values[k].m / 100.0f, mNext = values[next].m / 100.0f;
+        const float mk = values[k].mixFraction(), mNext = values[next].mixFraction();
         const FloatLanes m = FloatLanes::of (mk, mk, mNext, mNext);
         const FloatLanes g = FloatLanes::of (values[k].gOut, values[k].gOut, values[next].gOut, values[next].gOut);
         float y[4];
-        mixedOutput (FloatLanes::load (inputs + 2 * k), saturated (FloatLanes::load (smooth + 2 * k)), m, g).store (y);
+        outputGainOnMix (FloatLanes::load (inputs + 2 * k), saturated (FloatLanes::load (smooth + 2 * k)), m, g)
+            .store (y);
         left[k] = y[0];
         right[k] = y[1];
         if (k + 1 < count)

@@ -101,18 +101,16 @@ float DeesserModule::wetSample (int channel, float xi) noexcept
 float DeesserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                           int refreshLength) noexcept
 {
-    if (frame.follow.isInactive() || numChannels < 1)
+    if (numChannels < 1)
         return x;
-    const auto f = frameGains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return xi * f.gOut;
+    const auto s = frameGains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
     const int k = juce::jlimit (0, numChannels - 1, channel);
     if (k <= lastRecord)
-        stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
+        stepSmoothers (frequency.sweep (s.f.t), threshold.sweep (s.f.t));
     lastRecord = k;
-    const float wet = wetSample (k, xi);
-    return f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
+    return s.gainOnMix (wetSample (k, s.xi));
 }
 
 float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -127,10 +125,10 @@ forcedinline void DeesserModule::stereoFrame (float& left, float& right, const F
                                               LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
                                               FloatLanes attack, FloatLanes release) noexcept
 {
-    const auto f = frameGains.valuesAt (frame, at);
-    if (f.mixOff())
-        return f.throughGains (left, right);
-    const FloatLanes xi = FloatLanes::pair (left, right) * f.gIn;
+    FrameValues f;
+    if (!frameGains.openPairOnMix (frame, left, right, at, f))
+        return;
+    const FloatLanes xi = FloatLanes::pair (left, right);
     stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
     // Designed once for both channels; the right crossover takes the left one's design after the block.
     const float cutoff = juce::jmin (smoothedCrossover, highestCrossover);
@@ -142,7 +140,7 @@ forcedinline void DeesserModule::stereoFrame (float& left, float& right, const F
     }
 
     const FloatLanes wet = deessed (bands, xi, envelope, attack, release, thresholdGain (smoothedThreshold));
-    const FloatLanes y = f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
+    const FloatLanes y = f.gainOnMix (xi, wet);
     left = y.first();
     right = y.lane (1);
     lastRecord = 1;

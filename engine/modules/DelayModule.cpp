@@ -92,24 +92,22 @@ float DelayModule::targetDelaySamples (float ms, float bpm) noexcept
 forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                           int refreshLength, float bpm) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel > 1 || !prepared)
+    if (channel < 0 || channel > 1 || !prepared)
         return x;
+    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
 
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float s = x * f.gIn;
-    if (f.mixOff())
-        return f.gOut * s;
-
-    const float fb = feedback.sweep (f.t);
+    const float fb = feedback.sweep (s.f.t);
     if (channel == 0)
-        glideTowards (time.sweep (f.t), bpm);
+        glideTowards (time.sweep (s.f.t), bpm);
     const float d = currentDelaySamples();
 
     // Each line is read before it is written.
     auto& line = lines[(size_t)channel];
     const float e = line.popSample (0, d);
-    line.pushSample (0, feedbackInput (channel, e, s, fb));
-    return f.gOut * (s + f.m / 100.0f * (e - s));
+    line.pushSample (0, feedbackInput (channel, e, s.xi, fb));
+    return s.gainOnMix (e);
 }
 
 forcedinline void DelayModule::glideTowards (float ms, float bpm) noexcept
@@ -145,20 +143,18 @@ float DelayModule::processSample (float x, int channel, int stutterPos, int stut
 // processSample would take them.
 forcedinline void DelayModule::stereoFrame (float& left, float& right, const FramePositions& at, float bpm) noexcept
 {
-    const auto f = gains.valuesAt (frame, at);
-    if (f.mixOff())
-        return f.throughGains (left, right);
-    const float sL = left * f.gIn;
-    const float sR = right * f.gIn;
+    FrameValues f;
+    if (!gains.openPairOnMix (frame, left, right, at, f))
+        return;
     const float fb = feedback.sweep (f.t);
     glideTowards (time.sweep (f.t), bpm);
     const float d = currentDelaySamples();
     const float eL = lines[0].popSample (0, d);
-    lines[0].pushSample (0, feedbackInput (0, eL, sL, fb));
+    lines[0].pushSample (0, feedbackInput (0, eL, left, fb));
     const float eR = lines[1].popSample (0, d);
-    lines[1].pushSample (0, feedbackInput (1, eR, sR, fb));
-    left = f.gOut * (sL + f.m / 100.0f * (eL - sL));
-    right = f.gOut * (sR + f.m / 100.0f * (eR - sR));
+    lines[1].pushSample (0, feedbackInput (1, eR, right, fb));
+    left = f.gainOnMix (left, eL);
+    right = f.gainOnMix (right, eR);
 }
 
 void DelayModule::processBlock (const ChainBlock& block) noexcept

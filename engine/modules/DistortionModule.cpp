@@ -128,26 +128,18 @@ forcedinline float DistortionModule::afterShaper (ChannelFilters& f, float shape
 forcedinline float DistortionModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
                                                          int refreshPos, int refreshLength) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel > 1)
+    if (channel < 0 || channel > 1)
         return x;
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float m = frame.mix.sweep (t);
-    if (std::abs (m) < 0.001f)
-        return x;
-
-    const float driveValue = drive.sweep (t);
+    const auto s = gains.openWhereMixOn (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
+    const float driveValue = drive.sweep (s.f.t);
     updateDrive (driveValue);
-    updateTone (tone.sweep (t));
-
-    int pos = 0, length = 0;
-    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    auto& f = filters[(size_t)channel];
-    const float s = x * inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-    const float h = f.highPass.processSample (s);
-    const float y = afterShaper (f, shape (static_cast<float> (h * driveGain)), expanderKnee (driveValue));
-
-    const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-    return x + m / 100.0f * (gOut * y - x);
+    updateTone (tone.sweep (s.f.t));
+    auto& chain = filters[(size_t)channel];
+    const float h = chain.highPass.processSample (s.xi);
+    return s.f.gainOnWet (x,
+                          afterShaper (chain, shape (static_cast<float> (h * driveGain)), expanderKnee (driveValue)));
 }
 
 float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -156,43 +148,29 @@ float DistortionModule::processSample (float x, int channel, int stutterPos, int
     return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
+// Both channels of a frame share its progress, controls, designs and gains: worked out once, in the order channel
+// 0's call would, and the shaper runs both channels together.
+forcedinline void DistortionModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+{
+    FrameValues f;
+    if (!gains.valuesWhereMixOn (frame, at, f))
+        return;
+    const float driveValue = drive.sweep (f.t);
+    updateDrive (driveValue);
+    updateTone (tone.sweep (f.t));
+    const float hLeft = filters[0].highPass.processSample (left * f.gIn);
+    const float hRight = filters[1].highPass.processSample (right * f.gIn);
+    const FloatLanes shaped =
+        shape (FloatLanes::pair (static_cast<float> (hLeft * driveGain), static_cast<float> (hRight * driveGain)));
+    const float knee = expanderKnee (driveValue);
+    left = f.gainOnWet (left, afterShaper (filters[0], shaped.first(), knee));
+    right = f.gainOnWet (right, afterShaper (filters[1], shaped.lane (1), knee));
+}
+
 void DistortionModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels < 2)
-    {
+    if (!holdsStereoFrames (block) || frame.follow.isInactive())
         processFramesOf<&DistortionModule::processFrameSample> (*this, block);
-        return;
-    }
-    if (frame.follow.isInactive())
-        return;
-    // Both channels of a frame share its progress, controls, designs and gains: worked out once per frame, in the
-    // order channel 0's call would, and the shaper runs both channels together. Channels above 1 pass through.
-    float* left = block.channels[0];
-    float* right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        const int sp = block.stutterPos[i], sl = block.stutterLength[i];
-        const int rp = block.refreshPos[i], rl = block.refreshLength[i];
-        const float t = frame.progress (sp, sl, rp, rl);
-        const float m = frame.mix.sweep (t);
-        if (std::abs (m) < 0.001f)
-            continue;
-        const float driveValue = drive.sweep (t);
-        updateDrive (driveValue);
-        updateTone (tone.sweep (t));
-        int pos = 0, length = 0;
-        frame.sweepPosition (sp, sl, rp, rl, pos, length);
-        const float gIn = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-        const float xLeft = left[i], xRight = right[i];
-        const float hLeft = filters[0].highPass.processSample (xLeft * gIn);
-        const float hRight = filters[1].highPass.processSample (xRight * gIn);
-        const FloatLanes shaped =
-            shape (FloatLanes::pair (static_cast<float> (hLeft * driveGain), static_cast<float> (hRight * driveGain)));
-        const float knee = expanderKnee (driveValue);
-        const float yLeft = afterShaper (filters[0], shaped.first(), knee);
-        const float yRight = afterShaper (filters[1], shaped.lane (1), knee);
-        const float gOut = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-        left[i] = xLeft + m / 100.0f * (gOut * yLeft - xLeft);
-        right[i] = xRight + m / 100.0f * (gOut * yRight - xRight);
-    }
+    else
+        forEachStereoFrame<&DistortionModule::stereoFrame> (*this, block);
 }

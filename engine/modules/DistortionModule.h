@@ -2,10 +2,11 @@
 
 #include "dsp/BiquadSection.h"
 #include "frame/ChainBlock.h"
-#include "dsp/DecibelRamp.h"
 #include "dsp/FastTanh.h"
 #include "dsp/FastTrig.h"
 #include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
 
 #include <array>
 
@@ -88,6 +89,8 @@ private:
     // processSample's body, forced inline into processBlock's loop.
     float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength) noexcept;
+    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
     // From the shaped sample on: the output compensation, the band filter, the expander below `knee`, bell and
     // low-pass.
     float afterShaper (ChannelFilters& f, float shaped, float knee) noexcept;
@@ -117,6 +120,5 @@ private:
     float lastDrive = -1.0f;
     double driveGain = 1.0;
     double compensation = 1.0;
-    DecibelRamp inputGain;
-    DecibelRamp outputGain;
+    RampedFrameGains gains;
 };

@@ -75,9 +75,13 @@ forcedinline void ExciterModule::smoothAmount (double target) noexcept
     compensation = fastDecibelsToGain (static_cast<float> (-32.0 * smoothedAmount)) * (1.0 / 1.3);
 }
 
-forcedinline ExciterModule::FrameGains ExciterModule::frameGains (float t) noexcept
+forcedinline FrameValues ExciterModule::valuesAt (float t) noexcept
 {
-    return {inputGain (sweepFine (frame.inputGain, t)), sweepFine (frame.mix, t),
+    return {t,
+            0,
+            0,
+            sweepFine (frame.mix, t),
+            inputGain (sweepFine (frame.inputGain, t)),
             outputGain (sweepFine (frame.outputGain, t))};
 }
 
@@ -95,12 +99,12 @@ forcedinline void ExciterModule::followFrequency (Channel& state, const Channel&
         designHighPass (state, hz);
 }
 
-forcedinline float ExciterModule::excite (Channel& state, const Channel& other, float xi, FrameGains gains) noexcept
+forcedinline float ExciterModule::excite (Channel& state, const Channel& other, float xi, const FrameValues& f) noexcept
 {
     const float h = state.highPass.processSample (xi);
     const double y = state.circuit.process (h * drive, smoothedAmount, 0.0, other.circuit);
     const float wet = static_cast<float> (y * compensation);
-    return gains.output * (xi + juce::jlimit (0.0f, 1.0f, gains.mix / 100.0f) * (wet - xi));
+    return outputGainOnMix (xi, wet, juce::jlimit (0.0f, 1.0f, f.mixFraction()), f.gOut);
 }
 
 forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
@@ -108,18 +112,17 @@ forcedinline float ExciterModule::processFrameSample (float x, int channel, int 
 {
     if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
         return x;
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const auto gains = frameGains (t);
-    const float xi = x * gains.input;
-    if (std::abs (gains.mix) < 0.001f)
-        return gains.output * xi;
+    const auto s =
+        OpenedSample::gainedOnMix (valuesAt (frame.progress (stutterPos, stutterLength, refreshPos, refreshLength)), x);
+    if (!s.runs)
+        return s.passed;
 
     if (channel == 0)
-        smoothAmount (amountTarget (sweepFine (amount, t)));
+        smoothAmount (amountTarget (sweepFine (amount, s.f.t)));
     auto& state = channels[(size_t)channel];
     const auto& other = channels[(size_t)(1 - channel)];
-    followFrequency (state, other, highPassFrequency (sweepFine (frequency, t)));
-    return excite (state, other, xi, gains);
+    followFrequency (state, other, highPassFrequency (sweepFine (frequency, s.f.t)));
+    return excite (state, other, s.xi, s.f);
 }
 
 float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -131,21 +134,16 @@ float ExciterModule::processSample (float x, int channel, int stutterPos, int st
 // What both channels share computed once, then processSample's steps for channel 0 and then 1.
 forcedinline void ExciterModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
 {
-    const float t = frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength);
-    const auto gains = frameGains (t);
-    const float xl = left * gains.input, xr = right * gains.input;
-    if (std::abs (gains.mix) < 0.001f)
-    {
-        left = gains.output * xl;
-        right = gains.output * xr;
-        return;
-    }
-    smoothAmount (amountTarget (sweepFine (amount, t)));
-    const float hz = highPassFrequency (sweepFine (frequency, t));
+    const auto f = valuesAt (frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength));
+    if (f.mixOff())
+        return f.throughGains (left, right);
+    smoothAmount (amountTarget (sweepFine (amount, f.t)));
+    const float hz = highPassFrequency (sweepFine (frequency, f.t));
     followFrequency (channels[0], channels[1], hz);
-    left = excite (channels[0], channels[1], xl, gains);
+    const float xl = left * f.gIn, xr = right * f.gIn;
+    left = excite (channels[0], channels[1], xl, f);
     followFrequency (channels[1], channels[0], hz);
-    right = excite (channels[1], channels[0], xr, gains);
+    right = excite (channels[1], channels[0], xr, f);
 }
 
 void ExciterModule::processBlock (const ChainBlock& block) noexcept

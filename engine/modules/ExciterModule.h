@@ -4,6 +4,7 @@
 #include "dsp/CachedDecibelGain.h"
 #include "frame/ChainBlock.h"
 #include "modules/ExciterCircuit.h"
+#include "frame/FrameValues.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/StereoFrames.h"
 
@@ -39,16 +40,13 @@ private:
         float designedFrequency = -1.0f;
     };
 
-    // The input gain, mix and output gain of a frame at progress t.
-    struct FrameGains
-    {
-        float input, mix, output;
-    };
-    FrameGains frameGains (float t) noexcept;
+    // The frame's values at progress t by the exciter's own rule: pairs as close as 0.000001 apart still sweep, and
+    // the gains are the decibel rule's, cached (the sweep position is not used).
+    FrameValues valuesAt (float t) noexcept;
     // Redesigns (or takes from the other channel) the channel's high-pass when the frequency has moved.
     void followFrequency (Channel& state, const Channel& other, float hz) noexcept;
     // The channel's result for the input-gained sample xi, once the frame's amount and frequency are set.
-    float excite (Channel& state, const Channel& other, float xi, FrameGains gains) noexcept;
+    float excite (Channel& state, const Channel& other, float xi, const FrameValues& f) noexcept;
     // processSample's body, forced inline into processBlock's loop.
     float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength) noexcept;

@@ -1,6 +1,7 @@
 #include "modules/FadeModule.h"
 
 #include "dsp/SegmentFades.h"
+#include "frame/FrameValues.h"
 
 void FadeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -45,7 +46,7 @@ float FadeModule::processSampleInline (float x, int stutterPos, int stutterLengt
             ? fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, level * xi, refreshPos, refreshLength),
                             refreshPos, refreshLength)
             : applySegmentFade (fadeLength, level * xi, stutterPos, stutterLength);
-    return gOut * (xi + m / 100.0f * (wet - xi));
+    return outputGainOnMix (xi, wet, mixFraction (m), gOut);
 }
 
 float FadeModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept

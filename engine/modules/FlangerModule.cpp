@@ -63,20 +63,18 @@ forcedinline float FlangerModule::delayOf (Channel& c) noexcept
 float FlangerModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                           int refreshLength) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-    const auto f = gains.valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff() || sampleRate <= 0.0f || !lines.isReady())
-        return xi * f.gOut;
+    const auto s = gains.openOnMix (frame, channel, x, {stutterPos, stutterLength, refreshPos, refreshLength},
+                                    sampleRate > 0.0f && lines.isReady());
+    if (!s.runs)
+        return s.passed;
     if (gains.startedFrame())
-        startFrame (f.t);
+        startFrame (s.f.t);
     const int k = channel > 0 ? 1 : 0;
     auto& c = channels[static_cast<size_t> (k)];
     const float z = blocked (lines.read (k, delayOf (c)), c.blockerInput, c.blockerOutput);
-    lines.write (k, feedbackNow * z + xi);
+    lines.write (k, feedbackNow * z + s.xi);
     lines.advance (k);
-    return mixedOutput (xi, xi + z, f.m / 100.0f, f.gOut);
+    return s.gainOnMix (s.xi + z);
 }
 
 float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -88,12 +86,10 @@ float FlangerModule::processSample (float x, int channel, int stutterPos, int st
 void FlangerModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
 {
     auto& [l, r] = channels;
-    // Each frame's values as channel 0's call takes them.
     FrameValues values[subBlock];
+    gains.valuesOfRun (frame, block, start, count, values);
     float delays[subBlock][2], feedbacks[subBlock];
     for (int k = 0; k < count; ++k)
-    {
-        values[k] = gains.valuesAt (frame, 0, block.positionsAt (start + k));
         if (!values[k].mixOff())
         {
             startFrame (values[k].t);
@@ -101,7 +97,6 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
             delays[k][0] = delayOf (l);
             delays[k][1] = delayOf (r);
         }
-    }
 
     FloatLanes blockerInput = FloatLanes::pair (l.blockerInput, r.blockerInput);
     FloatLanes blockerOutput = FloatLanes::pair (l.blockerOutput, r.blockerOutput);
@@ -120,7 +115,7 @@ void FlangerModule::processStereoRun (const ChainBlock& block, int start, int co
         const FloatLanes z = blocked (y, blockerInput, blockerOutput);
         lines.writePair (feedbacks[k] * z + x);
         lines.advancePair();
-        mixedOutput (x, x + z, FloatLanes (f.m / 100.0f), FloatLanes (f.gOut)).storePair (left[k], right[k]);
+        f.gainOnMix (x, x + z).storePair (left[k], right[k]);
     }
     blockerInput.storePair (l.blockerInput, r.blockerInput);
     blockerOutput.storePair (l.blockerOutput, r.blockerOutput);

@@ -33,25 +33,25 @@ void GateModule::updateDetector (float thresholdDb, float openLevel, float attac
     }
 }
 
+void GateModule::detect (const FrameValues& f, float h) noexcept
+{
+    const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), f.pos, f.length);
+    updateDetector (threshold.sweep (f.t), openLevel, attack.sweep (f.t), release.sweep (f.t));
+    sharedGain = detector.process (h);
+}
+
 float GateModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                        int refreshLength) noexcept
 {
-    if (channel < 0 || channel > 1 || frame.follow.isInactive())
+    if (channel < 0 || channel > 1)
         return x;
-
     // The gains' ramps and the threshold's step only on frames whose mix is on.
-    auto f = sweptValues (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (f.mixOff())
-        return x;
-    gains.takeGains (frame, f);
-    const float h = x * f.gIn;
+    const auto s = gains.openWhereMixOn (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
     if (channel == 0)
-    {
-        const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), f.pos, f.length);
-        updateDetector (threshold.sweep (f.t), openLevel, attack.sweep (f.t), release.sweep (f.t));
-        sharedGain = detector.process (h);
-    }
-    return x + (juce::jlimit (0.0f, 100.0f, f.m) * 0.01f) * (h * sharedGain * f.gOut - x);
+        detect (s.f, s.xi);
+    return s.f.gainOnWetHeld (x, s.xi * sharedGain);
 }
 
 float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -64,19 +64,13 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
 // channel is processSample's, so both roads give the same samples.
 forcedinline void GateModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
 {
-    auto f = sweptValues (frame, at);
-    if (f.mixOff())
+    FrameValues f;
+    if (!gains.valuesWhereMixOn (frame, at, f))
         return;
-    gains.takeGains (frame, f);
-    const float x0 = left;
-    const float h0 = x0 * f.gIn;
-    const float openLevel = thresholdLevel.gainAt (threshold.start(), threshold.end(), f.pos, f.length);
-    updateDetector (threshold.sweep (f.t), openLevel, attack.sweep (f.t), release.sweep (f.t));
-    sharedGain = detector.process (h0);
-    const float w = juce::jlimit (0.0f, 100.0f, f.m) * 0.01f;
-    left = x0 + w * (h0 * sharedGain * f.gOut - x0);
-    const float x1 = right;
-    right = x1 + w * (x1 * f.gIn * sharedGain * f.gOut - x1);
+    const float h0 = left * f.gIn;
+    detect (f, h0);
+    left = f.gainOnWetHeld (left, h0 * sharedGain);
+    right = f.gainOnWetHeld (right, right * f.gIn * sharedGain);
 }
 
 void GateModule::processBlock (const ChainBlock& block) noexcept

@@ -39,6 +39,8 @@ private:
                                             int refreshLength) noexcept;
     // Both channels of a stereo block's frame, forced inline into processBlock's loop.
     forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
+    // The detector's gain for the frame from channel 0's input-gained sample `h`; both channels take it.
+    forcedinline void detect (const FrameValues& f, float h) noexcept;
     // Hands new swept values to the detector; an unchanged value costs no recomputation.
     forcedinline void updateDetector (float thresholdDb, float openLevel, float attackMs, float releaseMs) noexcept;
 

@@ -1,5 +1,8 @@
 #include "modules/LimiterModule.h"
 
+#include "dsp/GainRule.h"
+#include "frame/FrameValues.h"
+
 int LimiterModule::lookAheadSamples (double rate) noexcept
 {
     return juce::jmax (1, static_cast<int> ((rate > 0.0 ? rate : 44100.0) * 0.002));
@@ -49,7 +52,7 @@ void LimiterModule::processBlock (juce::AudioBuffer<float>& buffer, int stutterP
         return;
 
     const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    const float m = juce::jlimit (0.0f, 1.0f, frame.mix.sweep (t) / 100.0f);
+    const float m = juce::jlimit (0.0f, 1.0f, mixFraction (frame.mix.sweep (t)));
     const float g = decibelsToGain (frame.inputGain.sweep (t));
     const float o = decibelsToGain (frame.outputGain.sweep (t));
     updateParameters (threshold.sweep (t), release.sweep (t));
@@ -72,8 +75,8 @@ void LimiterModule::processBlock (juce::AudioBuffer<float>& buffer, int stutterP
         dryRight[(size_t)dryIndex] = q;
         dryIndex = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
 
-        left[i] = (dryL + (limitedLeft - dryL) * m) * o;
+        left[i] = outputGainOnMix (dryL, limitedLeft, m, o);
         if (right != nullptr)
-            right[i] = (dryR + (limitedRight - dryR) * m) * o;
+            right[i] = outputGainOnMix (dryR, limitedRight, m, o);
     }
 }

@@ -38,7 +38,7 @@ float LofiModule::processSampleInline (float x, int channel, int stutterPos, int
         v = state.held;
     }
 
-    const float mm = juce::jlimit (0.0f, 1.0f, f.m / 100.0f);
+    const float mm = juce::jlimit (0.0f, 1.0f, f.mixFraction());
     return ((1.0f - mm) * x + mm * v) * f.gOut;
 }
 

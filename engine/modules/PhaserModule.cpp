@@ -66,18 +66,15 @@ float PhaserModule::Chain::process (float x, float a, int count) noexcept
 float PhaserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                          int refreshLength) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-    const auto f = gains.valuesAt (frame, channel, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return xi * f.gOut;
+    const auto s = gains.openOnMix (frame, channel, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
 
     float wet;
     if (channel <= 0)
     {
         takeStageCount();
-        const float amount = juce::jlimit (0.0f, 1.0f, depth.sweep (f.t) * 0.01f);
+        const float amount = juce::jlimit (0.0f, 1.0f, depth.sweep (s.f.t) * 0.01f);
         const float fmin = (1.0f - 0.9f * amount) * baseFrequency;
         const float span = (3.0f * amount + 1.0f) * baseFrequency - fmin; // at depth 1: 80 Hz to 3200 Hz
         const float a = coefficientAt (phase, fmin, span);
@@ -85,16 +82,16 @@ float PhaserModule::processSampleInline (float x, int channel, int stutterPos, i
         if (rightPhase >= 1.0f)
             rightPhase -= 1.0f;
         rightCoefficient = coefficientAt (rightPhase, fmin, span);
-        phase += rate.sweep (f.t) / sampleRate;
+        phase += rate.sweep (s.f.t) / sampleRate;
         if (phase >= 1.0f)
             phase -= 1.0f;
-        wet = left.process (xi, a, stages);
+        wet = left.process (s.xi, a, stages);
     }
     else
     {
-        wet = right.process (xi, rightCoefficient, stages);
+        wet = right.process (s.xi, rightCoefficient, stages);
     }
-    return f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
+    return s.gainOnMix (wet);
 }
 
 float PhaserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

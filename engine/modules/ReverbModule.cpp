@@ -115,31 +115,27 @@ forcedinline float ReverbModule::wetSample (float s, int channel) noexcept
 float ReverbModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                    int refreshLength) noexcept
 {
-    if (frame.follow.isInactive() || !network.isPrepared())
+    if (!network.isPrepared())
         return x;
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float s = x * f.gIn;
-    if (f.mixOff())
-        return f.gOut * s;
+    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
     takeNewShape();
-    const float wet = wetSample (s, channel);
-    return f.gOut * (s + f.m / 100.0f * (wet - s));
+    return s.gainOnMix (wetSample (s.xi, channel));
 }
 
 // processSample's steps for channel 0 and then channel 1, the frame values and the shape check once (a shape taken
 // at channel 1 only acts from the next channel 0 on anyway).
 forcedinline void ReverbModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
 {
-    const auto f = gains.valuesAt (frame, at);
-    if (f.mixOff())
-        return f.throughGains (left, right);
-    const float sLeft = left * f.gIn;
-    const float sRight = right * f.gIn;
+    FrameValues f;
+    if (!gains.openPairOnMix (frame, left, right, at, f))
+        return;
     takeNewShape();
-    const float wetLeft = wetSample (sLeft, 0);
-    const float wetRight = wetSample (sRight, 1);
-    left = f.gOut * (sLeft + f.m / 100.0f * (wetLeft - sLeft));
-    right = f.gOut * (sRight + f.m / 100.0f * (wetRight - sRight));
+    const float wetLeft = wetSample (left, 0);
+    const float wetRight = wetSample (right, 1);
+    left = f.gainOnMix (left, wetLeft);
+    right = f.gainOnMix (right, wetRight);
 }
 
 void ReverbModule::processBlock (const ChainBlock& block) noexcept

@@ -53,28 +53,19 @@ void SaturationModule::updateWarmth (float warmthValue) noexcept
         channel.shelf.copyCoefficients (design);
 }
 
-bool SaturationModule::frameValuesAt (int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                                      FrameValues& values) noexcept
+bool SaturationModule::frameAt (const FramePositions& at, FrameValues& values, ShaperSettings& settings) noexcept
 {
-    const float t = frame.progress (stutterPos, stutterLength, refreshPos, refreshLength);
-    values.mix = frame.mix.sweep (t);
-    if (std::abs (values.mix) < 0.001f)
+    if (!gains.valuesWhereMixOn (frame, at, values))
         return false;
-
-    const float driveValue = drive.sweep (t);
-    const float warmthValue = warmth.sweep (t);
+    const float driveValue = drive.sweep (values.t);
+    const float warmthValue = warmth.sweep (values.t);
     updateWarmth (warmthValue);
-    int pos = 0, length = 0;
-    frame.sweepPosition (stutterPos, stutterLength, refreshPos, refreshLength, pos, length);
-    values.inputGain = inputGain.gainAt (frame.inputGain.start(), frame.inputGain.end(), pos, length);
-    values.outputGain = outputGain.gainAt (frame.outputGain.start(), frame.outputGain.end(), pos, length);
-
     const float driveShare = juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f;
     const float k = juce::jlimit (0.0f, 100.0f, warmthValue) * 0.01f;
-    values.scale = SaturationShaper::driveScale (driveShare);
+    settings.scale = SaturationShaper::driveScale (driveShare);
     shaper.drive = driveShare;
-    const float compensation = (2.35f * values.scale - 1.35f) * 0.453441f / values.scale;
-    values.wetGain = warmthTrim (-3.0f * k) * compensation;
+    const float compensation = (2.35f * settings.scale - 1.35f) * 0.453441f / settings.scale;
+    settings.wetGain = warmthTrim (-3.0f * k) * compensation;
     return true;
 }
 
@@ -86,15 +77,15 @@ float SaturationModule::delayDry (ChannelState& state, float x) noexcept
     return d;
 }
 
-float SaturationModule::wetAndDry (ChannelState& state, float shaped, float dry, const FrameValues& values) noexcept
+float SaturationModule::wetAndDry (ChannelState& state, float shaped, float dry, const FrameValues& values,
+                                   const ShaperSettings& settings) noexcept
 {
     // One-pole DC blocker: pole 0.999018729, gain 0.999509335, whatever the rate.
     const float s = state.dcBlocker;
     const float sNext = shaped + 0.999018729f * s;
     const float o = 0.000980784534f * sNext - 0.999509335f * (s - 0.999018729f * sNext);
     state.dcBlocker = sNext;
-    const float wet = values.wetGain * o;
-    return dry + (values.mix / 100.0f) * (values.outputGain * wet - dry);
+    return values.gainOnWet (dry, settings.wetGain * o);
 }
 
 float SaturationModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -106,10 +97,11 @@ float SaturationModule::processSampleInline (float x, int channel, int stutterPo
     // The dry signal runs through the same delay as the shaper, mix or no mix.
     const float d = delayDry (state, x);
     FrameValues values;
-    if (!frameValuesAt (stutterPos, stutterLength, refreshPos, refreshLength, values))
+    ShaperSettings settings;
+    if (!frameAt ({stutterPos, stutterLength, refreshPos, refreshLength}, values, settings))
         return d;
-    const float y1 = state.shelf.processSample (x * values.inputGain);
-    return wetAndDry (state, shaper.process (channel, y1, values.scale), d, values);
+    const float y1 = state.shelf.processSample (x * values.gIn);
+    return wetAndDry (state, shaper.process (channel, y1, settings.scale), d, values, settings);
 }
 
 float SaturationModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -118,36 +110,31 @@ float SaturationModule::processSample (float x, int channel, int stutterPos, int
     return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
-void SaturationModule::processBlock (const ChainBlock& block) noexcept
+// processSample's steps for channel 0 and 1 of the frame, with what the channels share computed once and the two
+// channels' shapers run side by side.
+void SaturationModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels != 2)
+    const float dLeft = delayDry (channels[0], left);
+    const float dRight = delayDry (channels[1], right);
+    FrameValues values;
+    ShaperSettings settings;
+    if (!frameAt (at, values, settings))
     {
-        processFramesOf<&SaturationModule::processSampleInline> (*this, block);
+        left = dLeft;
+        right = dRight;
         return;
     }
+    float yLeft = channels[0].shelf.processSample (left * values.gIn);
+    float yRight = channels[1].shelf.processSample (right * values.gIn);
+    shaper.processPair (yLeft, yRight, settings.scale);
+    left = wetAndDry (channels[0], yLeft, dLeft, values, settings);
+    right = wetAndDry (channels[1], yRight, dRight, values, settings);
+}
 
-    // A stereo block: processSample's steps for channel 0 and 1 of each frame, with what the channels share
-    // computed once and the two channels' shapers run side by side.
-    float* const left = block.channels[0];
-    float* const right = block.channels[1];
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        if (frame.follow.isInactive())
-            continue;
-        const float dLeft = delayDry (channels[0], left[i]);
-        const float dRight = delayDry (channels[1], right[i]);
-        FrameValues values;
-        if (!frameValuesAt (block.stutterPos[i], block.stutterLength[i], block.refreshPos[i], block.refreshLength[i],
-                            values))
-        {
-            left[i] = dLeft;
-            right[i] = dRight;
-            continue;
-        }
-        float yLeft = channels[0].shelf.processSample (left[i] * values.inputGain);
-        float yRight = channels[1].shelf.processSample (right[i] * values.inputGain);
-        shaper.processPair (yLeft, yRight, values.scale);
-        left[i] = wetAndDry (channels[0], yLeft, dLeft, values);
-        right[i] = wetAndDry (channels[1], yRight, dRight, values);
-    }
+void SaturationModule::processBlock (const ChainBlock& block) noexcept
+{
+    if (!holdsStereoFrames (block) || frame.follow.isInactive())
+        processFramesOf<&SaturationModule::processSampleInline> (*this, block);
+    else
+        forEachStereoFrame<&SaturationModule::stereoFrame> (*this, block);
 }

@@ -3,8 +3,9 @@
 #include "dsp/BiquadSection.h"
 #include "dsp/CachedDecibelGain.h"
 #include "frame/ChainBlock.h"
-#include "dsp/DecibelRamp.h"
 #include "frame/FxModuleFrame.h"
+#include "frame/RampedFrameGains.h"
+#include "frame/StereoFrames.h"
 #include "modules/SaturationShaper.h"
 
 #include <array>
@@ -46,26 +47,28 @@ private:
         int dryIndex = 0;
     };
 
-    // What both channels of a frame share: the mix and, unless the mix takes the fast path, the gains and the
-    // drive scale (the shaper's drive and the shelves are set for the frame as well).
-    struct FrameValues
+    // What the shaper takes for a frame besides the frame's values: the drive scale, and the wet gain (the drive's
+    // compensation and the warmth's trim).
+    struct ShaperSettings
     {
-        float mix = 0.0f, inputGain = 1.0f, outputGain = 1.0f, scale = 1.0f, wetGain = 1.0f;
+        float scale = 1.0f, wetGain = 1.0f;
     };
 
     // The shelf's frequency is fixed, so its cosine and sine change only with the rate.
     void setShelfFrequency() noexcept;
-    // False when the mix takes the fast path (only `mix` is set then).
-    forcedinline bool frameValuesAt (int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                                     FrameValues& values) noexcept;
+    // False when the mix takes the fast path (the gains' ramps are left alone then); otherwise the frame's values
+    // and the shaper's settings, with the shaper's drive and the shelves set for the frame.
+    forcedinline bool frameAt (const FramePositions& at, FrameValues& values, ShaperSettings& settings) noexcept;
     // The channel's dry sample from latencySamples ago; `x` takes its place.
     forcedinline static float delayDry (ChannelState& state, float x) noexcept;
     // The DC blocker on the shaper's output, the compensation, and the mix with the delayed dry sample.
-    forcedinline static float wetAndDry (ChannelState& state, float shaped, float dry,
-                                         const FrameValues& values) noexcept;
+    forcedinline static float wetAndDry (ChannelState& state, float shaped, float dry, const FrameValues& values,
+                                         const ShaperSettings& settings) noexcept;
     // processSample's body, inlined where processBlock runs a block sample by sample.
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
+    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
+    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
 
     float sampleRate = 44100.0f;
     double shelfCos = std::cos (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);
@@ -73,7 +76,6 @@ private:
     std::array<ChannelState, 2> channels{};
     float lastWarmth = -1.0f;
     SaturationShaper shaper;
-    DecibelRamp inputGain;
-    DecibelRamp outputGain;
+    RampedFrameGains gains;
     CachedDecibelGain warmthTrim;
 };

@@ -2,6 +2,7 @@
 
 #include "KelvaneData.h"
 #include "dsp/SegmentFades.h"
+#include "frame/FrameValues.h"
 
 SidechainModule::SidechainModule()
 {
@@ -126,7 +127,7 @@ float SidechainModule::processSampleInline (float x, int stutterPos, int stutter
     d = followsRefresh ? fadeOutAtEnd (fadeLength, applySegmentFade (fadeLength, d, refreshPos, refreshLength),
                                        refreshPos, refreshLength)
                        : applySegmentFade (fadeLength, d, stutterPos, stutterLength);
-    return outputGain (go) * (xi + (m / 100.0f) * (d - xi));
+    return outputGainOnMix (xi, d, mixFraction (m), outputGain (go));
 }
 
 float SidechainModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength,

@@ -62,14 +62,10 @@ private:
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept
     {
-        if (frame.follow.isInactive())
-            return x;
-        const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-        const float xi = x * f.gIn;
-        if (f.mixOff())
-            return xi * f.gOut;
-        const float wet = cascade.process (xi, channel, frequency.sweep (f.t), q.sweep (f.t), slopeIndex());
-        return f.gOut * (xi + (f.m / 100.0f) * (wet - xi));
+        const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+        if (!s.runs)
+            return s.passed;
+        return s.gainOnMix (cascade.process (s.xi, channel, frequency.sweep (s.f.t), q.sweep (s.f.t), slopeIndex()));
     }
 
     // Both channels of every frame at once, the sections side by side; the same operations as processSample.
@@ -141,7 +137,7 @@ void SlopedFilterModule<band>::processStereo (float* left, float* right, const C
             const auto f = gains.valuesAt (frame, block.positionsAt (i));
             v.gIn = f.gIn;
             v.gOut = f.gOut;
-            v.wetShare = f.m / 100.0f;
+            v.wetShare = f.mixFraction();
             v.road = f.mixOff() ? Road::gainsOnly : Road::filtered;
             if (v.road == Road::gainsOnly)
                 continue;
@@ -164,7 +160,7 @@ void SlopedFilterModule<band>::processStereo (float* left, float* right, const C
             else
             {
                 const FloatLanes wet = run.process (xi, *v.sections);
-                y = v.gOut * (xi + v.wetShare * (wet - xi));
+                y = outputGainOnMix (xi, wet, FloatLanes (v.wetShare), FloatLanes (v.gOut));
             }
             left[i] = y.first();
             right[i] = y.lane (1);

@@ -70,8 +70,7 @@ float SpreadModule::processSample (float x, int channel, int stutterPos, int stu
     lastInput[k] = xi;
     if (k == 0)
         output = widen (lastInput[0], lastInput[1], f.t);
-    const float mf = juce::jlimit (0.0f, 1.0f, f.m * 0.01f);
-    return f.gOut * (xi + mf * (output[k] - xi));
+    return f.gainOnMixHeld (xi, output[k]);
 }
 
 forcedinline void SpreadModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
@@ -81,9 +80,8 @@ forcedinline void SpreadModule::stereoFrame (float& left, float& right, const Fr
     const float xr = right * f.gIn;
     lastInput = {xl, xr};
     output = widen (xl, xr, f.t);
-    const float mf = juce::jlimit (0.0f, 1.0f, f.m * 0.01f);
-    left = f.gOut * (xl + mf * (output[0] - xl));
-    right = f.gOut * (xr + mf * (output[1] - xr));
+    left = f.gainOnMixHeld (xl, output[0]);
+    right = f.gainOnMixHeld (xr, output[1]);
 }
 
 void SpreadModule::processBlock (const ChainBlock& block) noexcept

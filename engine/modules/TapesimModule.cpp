@@ -105,22 +105,19 @@ inline void TapesimModule::updateAmount (float wowPercent, float flutterPercent)
 float TapesimModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                     int refreshLength) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel > 1)
+    if (channel < 0 || channel > 1)
         return x;
+    const auto s = gains.openOnWet (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
 
-    const auto values = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float s = x * values.gIn;
-    if (values.mixOff())
-        return s; // the output gain acts on the wet part only
-
-    const float w = wow.sweep (values.t);
-    const float f = flutter.sweep (values.t);
+    const float w = wow.sweep (s.f.t);
+    const float f = flutter.sweep (s.f.t);
     if (channel == 0)
         advanceOscillators();
-    const float d = delayed (channel, s, w, f);
+    const float d = delayed (channel, s.xi, w, f);
     updateAmount (w, f);
-    const float y = machines[static_cast<size_t> (channel)].process (d);
-    return s + values.m / 100.0f * (values.gOut * y - s);
+    return s.gainOnWet (machines[static_cast<size_t> (channel)].process (d));
 }
 
 void TapesimModule::processBlock (const ChainBlock& block) noexcept
@@ -164,7 +161,7 @@ void TapesimModule::processRun (const ChainBlock& block, int start, int count) n
         updateAmount (w, f);
         run.drive[active] = machines[0].drive;
         run.compensation[active] = machines[0].compensation;
-        run.mix[active] = values.m / 100.0f;
+        run.mix[active] = values.mixFraction();
         run.outputGain[active] = values.gOut;
         run.frame[active] = i;
         ++active;
@@ -178,7 +175,7 @@ void TapesimModule::processRun (const ChainBlock& block, int start, int count) n
     for (size_t k = 0; k < active; ++k)
     {
         const int i = run.frame[k];
-        left[i] += run.mix[k] * (run.outputGain[k] * run.left[k] - left[i]);
-        right[i] += run.mix[k] * (run.outputGain[k] * run.right[k] - right[i]);
+        left[i] = outputGainOnWet (left[i], run.left[k], run.mix[k], run.outputGain[k]);
+        right[i] = outputGainOnWet (right[i], run.right[k], run.mix[k], run.outputGain[k]);
     }
 }

@@ -71,16 +71,18 @@ void TelephoneModule::updateFilters (float peakAmount) noexcept
 float TelephoneModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel > 1)
+    if (channel < 0 || channel > 1)
         return x;
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return xi; // the output gain acts on the filtered part only
-    updateFilters (peak.sweep (f.t));
+    const auto s = gains.openOnWet (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
+    updateFilters (peak.sweep (s.f.t));
     auto& chain = filters[(size_t)channel];
-    const float y = chain[lowPass].processSample (chain[peaking].processSample (chain[highPass].processSample (xi)));
-    return (f.m / 100.0f) * f.gOut * y + (1.0f - f.m / 100.0f) * xi;
+    const float y = chain[lowPass].processSample (chain[peaking].processSample (chain[highPass].processSample (s.xi)));
+    // The output gain on the filtered part only, written as a balance of the two parts: it rounds otherwise than
+    // gainOnWet, and the telephone keeps its bits.
+    const float mix = s.f.mixFraction();
+    return mix * s.f.gOut * y + (1.0f - mix) * s.xi;
 }
 
 float TelephoneModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

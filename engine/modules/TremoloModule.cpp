@@ -11,10 +11,10 @@ constexpr double slowestSmoothingSpeed = 1.0 / 0.500002;
 // Frames whose gains are computed before they are applied to both channels.
 constexpr int gainRun = 64;
 
-// The gate's wet gain on input-gained samples: outGain * (xi + mix * (wet * xi - xi)), for one frame or four.
+// The gate's gain on input-gained samples, the output gain on the whole mix, for one frame or four.
 template <typename T> forcedinline T gated (T xi, T outGain, T mix, T wet) noexcept
 {
-    return outGain * (xi + mix * (wet * xi - xi));
+    return outputGainOnMix (xi, wet * xi, mix, outGain);
 }
 
 // x = gated (x * inGain, ...) for n samples, four at a time and then one at a time.
@@ -68,23 +68,19 @@ void TremoloModule::advanceGate (float speedHz, float depthPercent) noexcept
 float TremoloModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                           int refreshLength) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return f.gOut * xi;
+    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
 
     if (channel <= 0)
-        advanceGate (speed.sweep (f.t), depth.sweep (f.t));
+        advanceGate (speed.sweep (s.f.t), depth.sweep (s.f.t));
 
     const auto k = static_cast<size_t> (juce::jlimit (0, 1, channel));
     double g = (1.0 - coefficient) * target + coefficient * smoothed[k];
     if (std::abs (g) < std::numeric_limits<double>::min())
         g = 0.0;
     smoothed[k] = g;
-    return gated (xi, f.gOut, f.m / 100.0f, static_cast<float> (g));
+    return s.gainOnMix (static_cast<float> (g) * s.xi);
 }
 
 float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -128,7 +124,7 @@ void TremoloModule::processBlock (const ChainBlock& block) noexcept
             if (std::abs (g) < std::numeric_limits<double>::min())
                 g = 0.0;
             smoothed[0] = smoothed[1] = g;
-            mix[k] = f.m / 100.0f;
+            mix[k] = f.mixFraction();
             wet[k] = static_cast<float> (g);
         }
         applyGains (left + start, count, inGain, outGain, mix, wet);

@@ -55,21 +55,17 @@ forcedinline void VibratoModule::advance (float rateHz) noexcept
 float VibratoModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                           int refreshLength) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return xi; // the output gain acts on the wet part only
+    const auto s = gains.openOnWet (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
     if (bufferLength < 2)
-        return f.gOut * xi;
+        return s.f.gOut * s.xi; // not prepared: no delay to read
 
     const float wet =
-        writeAndRead (buffer.getWritePointer (juce::jlimit (0, 1, channel)), xi, delayAt (depth.sweep (f.t)));
+        writeAndRead (buffer.getWritePointer (juce::jlimit (0, 1, channel)), s.xi, delayAt (depth.sweep (s.f.t)));
     if (channel == 0)
-        advance (rate.sweep (f.t));
-    return xi + f.m / 100.0f * (f.gOut * wet - xi);
+        advance (rate.sweep (s.f.t));
+    return s.gainOnWet (wet);
 }
 
 float VibratoModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -83,21 +79,15 @@ float VibratoModule::processSample (float x, int channel, int stutterPos, int st
 forcedinline void VibratoModule::stereoFrame (float& left, float& right, const FramePositions& at, float* leftLine,
                                               float* rightLine) noexcept
 {
-    const auto f = gains.valuesAt (frame, at);
-    const float xl = left * f.gIn;
-    const float xr = right * f.gIn;
-    if (f.mixOff())
-    {
-        left = xl;
-        right = xr;
+    FrameValues f;
+    if (!gains.openPairOnWet (frame, left, right, at, f))
         return;
-    }
     const float depthPercent = depth.sweep (f.t);
-    const float wetL = writeAndRead (leftLine, xl, delayAt (depthPercent));
+    const float wetL = writeAndRead (leftLine, left, delayAt (depthPercent));
     advance (rate.sweep (f.t));
-    const float wetR = writeAndRead (rightLine, xr, delayAt (depthPercent));
-    left = xl + f.m / 100.0f * (f.gOut * wetL - xl);
-    right = xr + f.m / 100.0f * (f.gOut * wetR - xr);
+    const float wetR = writeAndRead (rightLine, right, delayAt (depthPercent));
+    left = f.gainOnWet (left, wetL);
+    right = f.gainOnWet (right, wetR);
 }
 
 void VibratoModule::processBlock (const ChainBlock& block) noexcept

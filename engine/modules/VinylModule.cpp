@@ -51,6 +51,8 @@ bool VinylModule::drawsFor (std::uint32_t frameNumber) noexcept
 
 void VinylModule::holdNoise (VinylNoise<FloatLanes>& pair, const VinylNoiseInputs<FloatLanes>& inputs) noexcept
 {
+    // Adding 0 makes a -0 noise sample +0, as the noise has always come out; a -0 would reach the mix and flip the
+    // sign of a silent output.
     const FloatLanes noise = 0.0f + pair.next (inputs, coefficients);
     held = {noise.lane (0), noise.lane (1)};
 }
@@ -70,25 +72,23 @@ VinylModule::EdgeFades VinylModule::edgeFades (int stutterPos, int stutterLength
 float VinylModule::mixed (float xi, float n, float mixFraction, float gOut, EdgeFades fades) const noexcept
 {
     const float w = (n + xi) * fades.first * fades.second;
-    const float y = gOut * (xi + mixFraction * (w - xi));
+    const float y = outputGainOnMix (xi, w, mixFraction, gOut);
     return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
 }
 
 float VinylModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                         int refreshLength, std::uint32_t frameNumber) noexcept
 {
-    if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
+    if (stutterLength <= 0 || refreshLength <= 0)
         return x;
+    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed;
 
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return xi * f.gOut;
-
-    const float a = ageAt (f.t);
+    const float a = ageAt (s.f.t);
     float n = 0.0f;
     if (numChannels < 2)
-        n = 0.0f + sides[0].next (drawLeft (a), coefficients);
+        n = 0.0f + sides[0].next (drawLeft (a), coefficients); // +0 for -0, as on the stereo road
     else
     {
         if (drawsFor (frameNumber))
@@ -99,7 +99,7 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
         }
         n = channel != 0 ? held[1] : held[0];
     }
-    return mixed (xi, n, quotientByProduct (f.m, 1.0 / 100.0), f.gOut,
+    return mixed (s.xi, n, s.f.mixFraction(), s.f.gOut,
                   edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
 }
 
@@ -155,7 +155,7 @@ void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t fi
                 plan.kind = Kind::dry;
                 continue;
             }
-            plan.mixFraction = quotientByProduct (f.m, 1.0 / 100.0);
+            plan.mixFraction = f.mixFraction();
             plan.fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
             plan.kind = Kind::kept;
             if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))

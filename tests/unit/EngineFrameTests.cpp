@@ -1,4 +1,5 @@
-#include "frame/FxModuleFrame.h"
+#include "dsp/Lanes.h"
+#include "frame/RampedFrameGains.h"
 #include "dsp/SegmentFades.h"
 
 #include <gtest/gtest.h>
@@ -61,37 +62,80 @@ TEST (EngineFrame, ControlsClampAndIgnoreNaN)
     EXPECT_EQ (follow.get(), 2);
 }
 
-TEST (EngineFrame, CommonFormAppliesGainsMixAndFastPath)
+// Each opening of the per-sample road with the follow mode Inactive, the mix just below and just above its fast
+// path's edge: whether the effect runs, and what the module returns when it does not. Input gain +6 dB, output -6 dB.
+TEST (EngineFrame, OpeningsPassWhatTheirOutputFormGivesWithoutTheEffect)
 {
-    FxModuleFrame frame (-24.0f, 24.0f);
-    int effectCalls = 0;
-    const auto halve = [&effectCalls] (float xi)
+    enum class Opening
     {
-        ++effectCalls;
-        return xi * 0.5f;
+        onMix,
+        onWet,
+        whereMixOn
     };
+    struct Case
+    {
+        Opening opening;
+        float follow, mix;
+        bool runs;
+        float passed; // NaN: not looked at
+    };
+    const float x = 0.3f, bothGains = 0.3f, inputGainOnly = 0.3f * 1.9952623f;
+    const Case cases[] = {
+        {Opening::onMix, 2.0f, 100.0f, false, x},
+        {Opening::onWet, 2.0f, 100.0f, false, x},
+        {Opening::whereMixOn, 2.0f, 100.0f, false, x},
+        {Opening::onMix, 0.0f, 0.0009f, false, bothGains},
+        {Opening::onWet, 0.0f, 0.0009f, false, inputGainOnly},
+        {Opening::whereMixOn, 0.0f, 0.0009f, false, x},
+        {Opening::onMix, 0.0f, 0.001f, true, NAN},
+        {Opening::onWet, 0.0f, 0.001f, true, NAN},
+        {Opening::whereMixOn, 0.0f, 0.001f, true, NAN},
+    };
+    for (const auto& c : cases)
+    {
+        FxModuleFrame frame (-24.0f, 24.0f);
+        frame.follow.set (c.follow);
+        frame.mix.setStart (c.mix);
+        frame.mix.setEnd (c.mix);
+        frame.inputGain.setStart (6.0f);
+        frame.inputGain.setEnd (6.0f);
+        frame.outputGain.setStart (-6.0f);
+        frame.outputGain.setEnd (-6.0f);
+        RampedFrameGains gains;
+        const FramePositions at{100, 1000, 100, 1000};
+        const auto s = c.opening == Opening::onMix   ? gains.openOnMix (frame, x, at)
+                       : c.opening == Opening::onWet ? gains.openOnWet (frame, x, at)
+                                                     : gains.openWhereMixOn (frame, x, at);
+        const auto name = ::testing::Message() << (int)c.opening << " follow " << c.follow << " mix " << c.mix;
+        EXPECT_EQ (s.runs, c.runs) << name;
+        if (!std::isnan (c.passed))
+        {
+            EXPECT_NEAR (s.passed, c.passed, 1.0e-6f) << name;
+        }
+        if (c.runs)
+        {
+            EXPECT_FLOAT_EQ (s.xi, inputGainOnly) << name;
+        }
+    }
+}
 
-    // Inactive: the input comes back bit for bit and the effect does not run.
-    frame.follow.set (2.0f);
-    frame.mix.setStart (100.0f);
-    frame.inputGain.setStart (6.0f);
-    EXPECT_EQ (frame.processCommonForm (0.3f, 0.0f, halve), 0.3f);
-    EXPECT_EQ (effectCalls, 0);
+// The output forms at mix 50 % (and 150 %, which the held forms take as 100 %) with an output gain of 0.5.
+TEST (EngineFrame, OutputFormsPutTheOutputGainOnTheMixOrOnTheWetPart)
+{
+    const FrameValues half{0.0f, 0, 0, 50.0f, 1.0f, 0.5f}, over{0.0f, 0, 0, 150.0f, 1.0f, 0.5f};
+    const float dry = 0.6f, wet = 0.2f;
+    EXPECT_FLOAT_EQ (half.gainOnMix (dry, wet), 0.5f * (0.6f + 0.5f * (0.2f - 0.6f)));
+    EXPECT_FLOAT_EQ (half.gainOnWet (dry, wet), 0.6f + 0.5f * (0.5f * 0.2f - 0.6f));
+    EXPECT_FLOAT_EQ (half.gainOnMixHeld (dry, wet), half.gainOnMix (dry, wet));
+    EXPECT_FLOAT_EQ (half.gainOnWetHeld (dry, wet), half.gainOnWet (dry, wet));
+    EXPECT_FLOAT_EQ (over.gainOnMixHeld (dry, wet), 0.5f * wet);
+    EXPECT_FLOAT_EQ (over.gainOnWetHeld (dry, wet), 0.5f * wet);
 
-    // A mix below 0.001 % takes the fast path with both gains applied.
-    frame.follow.set (0.0f);
-    frame.mix.setStart (0.0009f);
-    frame.outputGain.setStart (-6.0f);
-    EXPECT_NEAR (frame.processCommonForm (0.3f, 0.0f, halve), 0.3f, 1.0e-5f); // +6 dB, then -6 dB
-    EXPECT_EQ (effectCalls, 0);
-
-    frame.mix.setStart (0.001f);
-    frame.processCommonForm (0.3f, 0.0f, halve);
-    EXPECT_EQ (effectCalls, 1);
-
-    // Mix 50 % between the gained input (0.3 at +6 dB: 0.5986) and the wet signal (half of it), then -6 dB.
-    frame.mix.setStart (50.0f);
-    EXPECT_NEAR (frame.processCommonForm (0.3f, 0.0f, halve), 0.3f * 0.75f, 1.0e-5f);
+    // Side by side, each lane as one value gives it.
+    float lanes[4];
+    half.gainOnMix (FloatLanes::of (0.6f, -0.1f, 0.0f, 1.0f), FloatLanes::of (0.2f, 0.4f, -1.0f, 0.0f)).store (lanes);
+    EXPECT_EQ (lanes[1], half.gainOnMix (-0.1f, 0.4f));
+    EXPECT_EQ (lanes[2], half.gainOnMix (0.0f, -1.0f));
 }
 
 TEST (EngineFades, QuarterSineInQuarterCosineOut)

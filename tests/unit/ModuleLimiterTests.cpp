@@ -1,5 +1,7 @@
 #include "modules/LimiterModule.h"
 
+#include "dsp/GainRule.h"
+
 #include "ModuleControls.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "modules/SidechainModule.h"
 
+#include "dsp/GainRule.h"
+
 #include "ExactnessFrame.h"
 #include "ModuleControls.h"
 #include "ToneModuleRun.h"
