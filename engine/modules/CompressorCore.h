@@ -165,10 +165,10 @@ public:
         envelope = env;
     }
 
-    /** The attack and release coefficients as last set. */
-    double attackTime() const noexcept { return attackCoefficient; }
-    /** See attackTime(). */
-    double releaseTime() const noexcept { return releaseCoefficient; }
+    /** The envelope's attack coefficient as last set. */
+    double currentAttackCoefficient() const noexcept { return attackCoefficient; }
+    /** The envelope's release coefficient as last set. */
+    double currentReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
     /** The gain `gainCurve` gives for an envelope of `envelopeValue`: a step that depends on no earlier sample. */
     forcedinline double gainFor (const GainCurve& gainCurve, double envelopeValue) const noexcept
@@ -187,12 +187,6 @@ public:
         // within a relative 3e-7: the output stays well inside 1e-5 of the exact computation.
         const double gainDb = gainCurve.gainDbFor (fastLn (std::max (envelopeValue, 1.0e-300)) * 8.685889638065037);
         return gainDb < 0.0 ? compressor_core_detail::gainOfDecibels (gainDb) : 1.0;
-    }
-
-    /** The attack coefficient while the envelope lies below `level`, else the release coefficient. */
-    forcedinline double timeCoefficientToward (double level) const noexcept
-    {
-        return coefficientToward (envelope, level, attackCoefficient, releaseCoefficient);
     }
 
     /** The gain computer: gain in dB for an envelope level of `levelDb`. */

@@ -1,5 +1,7 @@
 #include "modules/CompressorModule.h"
 
+#include "frame/StereoFrames.h"
+
 void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -95,26 +97,24 @@ void CompressorModule::startStretchAt (float t, int pos, int length) noexcept
 float CompressorModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                        int refreshLength) noexcept
 {
-    if (frame.follow.isInactive() || sampleRate <= 0.0f)
+    if (sampleRate <= 0.0f)
         return x;
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
-    if (f.m < 0.001f)
-        return f.gOut * xi; // the envelope holds while the mix is off
+    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
+    if (!s.runs)
+        return s.passed; // the envelope holds while the mix is off
 
     const int c = juce::jlimit (0, 1, channel);
     if (c == 0)
     {
-        setControlsAt (f.t, f.pos, f.length);
-        currentGain = core.detect (xi);
+        setControlsAt (s.f.t, s.f.pos, s.f.length);
+        currentGain = core.detect (s.xi);
     }
-    const float wet = core.shape (c, currentGain, xi);
-    return f.gOut * (xi + juce::jlimit (0.0f, 100.0f, f.m) * 0.01f * (wet - xi));
+    return s.gainOnMixHeld (core.shape (c, currentGain, s.xi));
 }
 
 void CompressorModule::processBlock (const ChainBlock& block) noexcept
 {
-    if (block.firstChannel != 0 || block.numChannels < 1 || block.numChannels > 2)
+    if (!holdsWholeFrames (block))
     {
         processFramesOf (*this, block);
         return;
@@ -140,7 +140,7 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
             const auto f = gains.valuesAt (frame, block.positionsAt (i));
             const float s0 = left[i] * f.gIn;
             const float s1 = right != nullptr ? right[i] * f.gIn : 0.0f;
-            if (f.m < 0.001f)
+            if (f.mixOff())
             {
                 left[i] = f.gOut * s0; // the envelope holds while the mix is off
                 if (right != nullptr)
@@ -150,9 +150,9 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
             setControlsAt (f.t, f.pos, f.length);
             curves[pendingCount] = core.gainCurve();
             keys[pendingCount] = s0;
-            attacks[pendingCount] = core.attackTime();
-            releases[pendingCount] = core.releaseTime();
-            pending[pendingCount++] = {i, s0, s1, f.gOut, juce::jlimit (0.0f, 100.0f, f.m) * 0.01f, 1.0};
+            attacks[pendingCount] = core.currentAttackCoefficient();
+            releases[pendingCount] = core.currentReleaseCoefficient();
+            pending[pendingCount++] = {i, s0, s1, f.gOut, heldMixFraction (f.m), 1.0};
         }
         core.followRun (pendingCount, keys, attacks, releases, envelopes);
         for (int k = 0; k < pendingCount; ++k)
@@ -165,13 +165,13 @@ void CompressorModule::processBlock (const ChainBlock& block) noexcept
             {
                 float wet0 = p.s0, wet1 = p.s1;
                 core.shapePair (currentGain, wet0, wet1);
-                left[p.index] = p.gOut * (p.s0 + p.mix * (wet0 - p.s0));
-                right[p.index] = p.gOut * (p.s1 + p.mix * (wet1 - p.s1));
+                left[p.index] = outputGainOnMix (p.s0, wet0, p.mix, p.gOut);
+                right[p.index] = outputGainOnMix (p.s1, wet1, p.mix, p.gOut);
             }
             else
             {
                 const float wet = core.shape (0, currentGain, p.s0);
-                left[p.index] = p.gOut * (p.s0 + p.mix * (wet - p.s0));
+                left[p.index] = outputGainOnMix (p.s0, wet, p.mix, p.gOut);
             }
         }
     }

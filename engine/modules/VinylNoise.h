@@ -126,7 +126,7 @@ struct VinylNoiseCoefficients
         return c;
     }
 
-    /** The click and crackle envelopes' factor per sample: a fall of 1 / e in 8 ms. */
+    /** The crackle envelope's factor per sample: a fall of 1 / e in 8 ms. */
     float decay = 0.0f;
     /** The hiss low-pass (8 kHz, or maximumCutoffRatio of the rate below 17.8 kHz; Q 0.707), a0 = 1. */
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
@@ -141,8 +141,8 @@ template <typename T> struct VinylNoise
     SteppedNoise<T> rumble;
     /** The rumble's previous value. */
     T lastRumble = 0.0f;
-    /** The crackle's and the clicks' envelopes: 1 where one starts, falling by the decay each sample after. */
-    T crackle = 0.0f, click = 0.0f;
+    /** The crackle's envelope: 1 where one starts, falling by the decay each sample after. */
+    T crackle = 0.0f;
     /** The hiss low-pass's state words (transposed direct form II, as BiquadSection). */
     T hissZ1 = 0.0f, hissZ2 = 0.0f;
     /** The DC blocker's previous input and output. */
@@ -157,15 +157,14 @@ template <typename T> struct VinylNoise
         // Crackle: the envelope restarts where the rumble jumps by more than 0.1.
         crackle = lanes::select (lanes::abs (rumbleOut - lastRumble) > 0.1f, T (1.0f), crackle * c.decay);
         lastRumble = rumbleOut;
-        click = lanes::select (in.click > 0.0f, T (1.0f), click * c.decay);
 
         // Hiss: the white noise through the low-pass.
         const T hiss = c.b0 * in.hiss + hissZ1;
         hissZ1 = c.b1 * in.hiss - c.a1 * hiss + hissZ2;
         hissZ2 = c.b2 * in.hiss - c.a2 * hiss;
 
-        // Clicks up to 0.25 a, the crackle up to 0.15 a of the rumble.
-        const T sum = click * 0.25f * in.age * in.click + 0.15f * in.age * crackle * rumbleOut + hiss;
+        // Clicks up to 0.25 a, each one sample long, and the crackle up to 0.15 a of the rumble.
+        const T sum = 0.25f * in.age * in.click + 0.15f * in.age * crackle * rumbleOut + hiss;
 
         // Without its DC (the clicks are positive only): one-pole high-pass y = x - x1 + pole * y1.
         dcOutput = sum - dcInput + c.dcPole * dcOutput;
@@ -174,7 +173,7 @@ template <typename T> struct VinylNoise
     }
 
     /** Clears the envelopes, the hiss filter and the DC blocker; the rumble runs on. */
-    void reset() noexcept { crackle = click = hissZ1 = hissZ2 = dcInput = dcOutput = 0.0f; }
+    void reset() noexcept { crackle = hissZ1 = hissZ2 = dcInput = dcOutput = 0.0f; }
 };
 
 /** Calls f with each state word of all of `noises` in turn: f (a.rumble.phase, b.rumble.phase, ...), and so on. */
@@ -186,7 +185,6 @@ template <typename F, typename... Noises> void forEachStateWord (F&& f, Noises&.
     f (noises.rumble.rate...);
     f (noises.lastRumble...);
     f (noises.crackle...);
-    f (noises.click...);
     f (noises.hissZ1...);
     f (noises.hissZ2...);
     f (noises.dcInput...);
