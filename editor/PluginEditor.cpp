@@ -3,6 +3,7 @@
 #include "EditorLayout.generated.h"
 #include "ParameterGesture.h"
 #include "PluginProcessor.h"
+#include "ValueLabelText.h"
 #include "ValueText.h"
 
 #include <cmath>
@@ -346,11 +347,11 @@ void BNKelvaneAudioProcessorEditor::updateValueLabels()
 {
     for (auto* label : {&inputValueLabel, &mixValueLabel, &outputValueLabel})
         if (label->isVisible())
-            label->setText (valueLabelText (label, false), juce::dontSendNotification);
+            showValueText (*label, valueLabelText (label, false));
     for (int k = 0; k < numSlots; ++k)
         for (auto* label : {&moduleValueLabels[(size_t)k], &mixValueLabels[(size_t)k]})
             if (label->isVisible())
-                label->setText (valueLabelText (label, false), juce::dontSendNotification);
+                showValueText (*label, valueLabelText (label, false));
 }
 
 void BNKelvaneAudioProcessorEditor::updateValueLabel (HoverableLabel* label)
@@ -358,7 +359,7 @@ void BNKelvaneAudioProcessorEditor::updateValueLabel (HoverableLabel* label)
     if (label == nullptr || label->isVisible())
         return;
     // A label shown on hover reads the floor itself as "-inf".
-    label->setText (valueLabelText (label, true), juce::dontSendNotification);
+    showValueText (*label, valueLabelText (label, true));
     label->setVisible (true);
     label->toFront (false);
 }

@@ -641,3 +641,29 @@ TEST_F (EditorFixture, EveryEditTheEditorWritesItselfIsAHostGesture)
         EXPECT_EQ (host.unbalancedGestures(), "");
     }
 }
+
+namespace
+{
+// Automation, MIDI or a preset may move any parameter while the user types a value: what was typed must survive it,
+// and committing it then sets the value.
+TEST_F (EditorFixture, TypedTextOutlivesParameterChangesUntilItIsCommitted)
+{
+    auto& label = editor.moduleValueLabels[0]; // gateThreshold
+    editor.updateValueLabel (&label);
+    label.showEditor();
+    auto* field = label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    field->insertTextAtCaret ("-12"); // over the selected value text, as typing does
+
+    // Another control's parameter, the global mix's and the label's own, on the message thread as a host sets them.
+    set ("gateMix", 30.0f);
+    set ("mix", 40.0f);
+    set ("gateThreshold", -40.0f);
+    ASSERT_EQ (label.getCurrentTextEditor(), field);
+    EXPECT_EQ (field->getText(), "-12");
+
+    label.hideEditor (false);
+    EXPECT_FLOAT_EQ (get ("gateThreshold"), -12.0f);
+    EXPECT_FLOAT_EQ (get ("gateThresholdRange"), -12.0f);
+}
+} // namespace
