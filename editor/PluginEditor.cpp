@@ -48,7 +48,7 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
     fxModulePopup = std::make_unique<FxModulePopup> (this, apvts);
     addChildComponent (*fxModulePopup);
     onModuleSettings = [this] (int slot) { showModulePopup (slot); };
-    applyChildStyling (*this);
+    setUpChildControls (*this);
 
     setResizable (true, true);
     setResizeLimits (400, 300, 1600, 1200);
@@ -207,7 +207,6 @@ void BNKelvaneAudioProcessorEditor::createButtons()
     {
         auto& gear = gearButtons[(size_t)k];
         gear.setLookAndFeel (&invisibleButtonLookAndFeel);
-        gear.setWantsKeyboardFocus (false);
         gear.onClick = [this, k]
         {
             if (onModuleSettings)
@@ -538,6 +537,7 @@ void BNKelvaneAudioProcessorEditor::showMidiLearnOverlay()
     midiLearnOverlay = std::make_unique<MidiLearnOverlay> (
         manager, [this] (juce::Point<int> point) { return parameterIdAtPoint (point); },
         [this] (const juce::String& id) { return parameterDisplayName (id); });
+    setUpChildControls (*midiLearnOverlay);
     addAndMakeVisible (*midiLearnOverlay);
     midiLearnOverlay->setBounds (getLocalBounds());
     midiLearnOverlay->toFront (true);

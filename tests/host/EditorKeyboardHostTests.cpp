@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
+std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
 void setFromHost (juce::AudioPluginInstance& plugin, const char* id, float normalised)
 {
     if (auto* parameter = findHostedParameter (plugin, id))
@@ -61,4 +70,30 @@ TEST_F (HostedKelvaneEditor, TypedValueOutlivesHostChangesAndReturnSetsIt)
     screen.move (label);
     ASSERT_TRUE (labelShown());
     EXPECT_EQ (screen.pixels (labelArea), afterEscape);
+}
+
+// Return and Space act only in a text field being edited: after clicks on the skin and on the module settings'
+// panel, no button has the focus, so the keys open no menu, close no popup and change no parameter.
+TEST_F (HostedKelvaneEditor, ReturnAndSpaceAfterClicksOnTheSkinAndThePanelDoNothing)
+{
+    auto& screen = hosted->screen;
+    const auto panelShown = [&] { return screen.brightness (hosted->at (170.0f, 300.0f)) > 180.0f; };
+    const auto pressKeys = [&]
+    {
+        const auto before = parameterValues (*hosted->plugin);
+        screen.press ("Return");
+        screen.press ("space");
+        runMessageLoop (400);
+        EXPECT_TRUE (screen.topWindowOtherThan (hosted->window->getScreenBounds()).isEmpty()) << "a menu opened";
+        EXPECT_EQ (parameterValues (*hosted->plugin), before);
+    };
+
+    screen.click (hosted->at (20.0f, 300.0f)); // the skin, left of the input meters
+    pressKeys();
+
+    screen.click (hosted->at (86.0f, 441.0f)); // the gate's settings
+    ASSERT_TRUE (waitFor (panelShown));
+    screen.click (hosted->at (170.0f, 300.0f)); // the panel, beside its rows
+    pressKeys();
+    EXPECT_TRUE (panelShown());
 }
