@@ -303,7 +303,8 @@ TEST (SidechainModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSte
 {
     // A full-scale constant through the block road against one call per channel and sample, at the budget the cells
     // are sized for. From a reset the smoothed volume leaves its floor, or the smoothed mix its fast path, a few
-    // frames in, inside the first cell: there the gains jump and no parabola follows them. A short cycle keeps the
+    // frames in, inside the first cell: there the gains jump and no parabola follows them. With the volume near its
+    // floor, 24 dB of gain keep the output below full scale and make the jump plain. A short cycle keeps the
     // smoothers catching up with the sweep, in cells of a few frames; a long one lets them settle, in long cells.
     struct Case
     {
@@ -312,8 +313,8 @@ TEST (SidechainModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSte
         float mix0, mix1, vol0, vol1, in0, in1, out;
     };
     const Case cases[] = {
-        {"volume leaving its floor in the first cell", 0, 0, 100000, 4096, 100, 100, -60.1f, 0, 0, 0, 0},
-        {"volume leaving its floor in the first cell, Refresh", 1, 3, 30000, 4096, 100, 100, -60.1f, 0, 0, 0, 0},
+        {"volume leaving its floor in the first cell", 0, 0, 100000, 4096, 100, 100, -60.1f, 0, 12, 12, 12},
+        {"volume leaving its floor in the first cell, Refresh", 1, 3, 30000, 4096, 100, 100, -60.1f, 0, 12, 12, 12},
         {"mix leaving its fast path in the first cell", 0, 0, 100000, 4096, 0, 100, -60.1f, -60.1f, 0, 0, 0},
         {"mix leaving its fast path in the first cell, ducking", 1, 1, 100000, 4096, 0, 100, 0, 0, 0, 0, 0},
         {"gains falling 48 dB over 2000 frames", 1, 0, 2000, 5 * 2000, 0, 0, -60.1f, -60.1f, 24, -24, -24},
