@@ -209,18 +209,18 @@ TEST (FadeModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSteepAnd
     {
         const char* what;
         int follow, curve, length, frames;
-        float mix0, mix1, vol0, vol1, in0, in1, out;
+        GainSweep sweep;
     };
     const Case cases[] = {
-        {"volume leaving its floor in the first cell", 0, 1, 100000, 4096, 100, 100, -60.1f, 0, 0, 0, 0},
-        {"volume leaving its floor in the first cell, S-curve", 1, 2, 100000, 4096, 100, 100, -60.1f, 0, 0, 0, 0},
-        {"volume reaching its floor in the last cell", 0, 2, 100000, 100000, 100, 100, 0, -60.1f, 0, 0, 0},
-        {"mix leaving its fast path inside a cell", 0, 1, 100000, 4096, 0, 100, -60.1f, -60.1f, 0, 0, 0},
-        {"mix reaching its fast path in the last cell", 0, 2, 100200, 100200, 100, 0, -60.1f, -60.1f, 0, 0, 0},
-        {"mix at 0 only at the last positions", 0, 0, 200000, 200000, 100, 0, -60.1f, -60.1f, 0, 0, 0},
-        {"gains falling 48 dB over 418 positions", 0, 0, 418, 3 * 418, 0, 0, -60.1f, -60.1f, 24, -24, -24},
-        {"gains falling 48 dB over 16000 positions", 0, 0, 16000, 32000, 0, 0, -60.1f, -60.1f, 24, -24, -24},
-        {"volume rising 30 dB over a cycle", 1, 0, 10000, 20000, 100, 100, -30, 0, 0, 0, 0},
+        {"volume leaving its floor in the first cell", 0, 1, 100000, 4096, {100, 100, -60.1f, 0, 0, 0, 0}},
+        {"volume leaving its floor in the first cell, S-curve", 1, 2, 100000, 4096, {100, 100, -60.1f, 0, 0, 0, 0}},
+        {"volume reaching its floor in the last cell", 0, 2, 100000, 100000, {100, 100, 0, -60.1f, 0, 0, 0}},
+        {"mix leaving its fast path inside a cell", 0, 1, 100000, 4096, {0, 100, -60.1f, -60.1f, 0, 0, 0}},
+        {"mix reaching its fast path in the last cell", 0, 2, 100200, 100200, {100, 0, -60.1f, -60.1f, 0, 0, 0}},
+        {"mix at 0 only at the last positions", 0, 0, 200000, 200000, {100, 0, -60.1f, -60.1f, 0, 0, 0}},
+        {"gains falling 48 dB over 418 positions", 0, 0, 418, 3 * 418, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"gains falling 48 dB over 16000 positions", 0, 0, 16000, 32000, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"volume rising 30 dB over a cycle", 1, 0, 10000, 20000, {100, 100, -30, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
     {
@@ -228,13 +228,7 @@ TEST (FadeModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSteepAnd
         {
             fade.frame.follow.set ((float)c.follow);
             fade.curve.set ((float)c.curve);
-            fade.frame.mix.setStart (c.mix0);
-            fade.frame.mix.setEnd (c.mix1);
-            fade.volume.setStart (c.vol0);
-            fade.volume.setEnd (c.vol1);
-            fade.frame.inputGain.setStart (c.in0);
-            fade.frame.inputGain.setEnd (c.in1);
-            setConstant (fade.frame.outputGain, c.out);
+            c.sweep.applyTo (fade.frame, fade.volume);
             fade.prepare ({48000.0, 512, 2});
         };
         FadeModule fade, reference;

@@ -310,16 +310,16 @@ TEST (SidechainModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSte
     {
         const char* what;
         int follow, shape, length, frames;
-        float mix0, mix1, vol0, vol1, in0, in1, out;
+        GainSweep sweep;
     };
     const Case cases[] = {
-        {"volume leaving its floor in the first cell", 0, 0, 100000, 4096, 100, 100, -60.1f, 0, 12, 12, 12},
-        {"volume leaving its floor in the first cell, Refresh", 1, 3, 30000, 4096, 100, 100, -60.1f, 0, 12, 12, 12},
-        {"mix leaving its fast path in the first cell", 0, 0, 100000, 4096, 0, 100, -60.1f, -60.1f, 0, 0, 0},
-        {"mix leaving its fast path in the first cell, ducking", 1, 1, 100000, 4096, 0, 100, 0, 0, 0, 0, 0},
-        {"gains falling 48 dB over 2000 frames", 1, 0, 2000, 5 * 2000, 0, 0, -60.1f, -60.1f, 24, -24, -24},
-        {"gains falling 48 dB over 60000 frames", 1, 0, 60000, 2 * 60000, 0, 0, -60.1f, -60.1f, 24, -24, -24},
-        {"volume rising 30 dB over a cycle", 1, 0, 10000, 20000, 100, 100, -30, 0, 0, 0, 0},
+        {"volume leaving its floor in the first cell", 0, 0, 100000, 4096, {100, 100, -60.1f, 0, 12, 12, 12}},
+        {"volume leaving its floor in the first cell, Refresh", 1, 3, 30000, 4096, {100, 100, -60.1f, 0, 12, 12, 12}},
+        {"mix leaving its fast path in the first cell", 0, 0, 100000, 4096, {0, 100, -60.1f, -60.1f, 0, 0, 0}},
+        {"mix leaving its fast path in the first cell, ducking", 1, 1, 100000, 4096, {0, 100, 0, 0, 0, 0, 0}},
+        {"gains falling 48 dB over 2000 frames", 1, 0, 2000, 5 * 2000, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"gains falling 48 dB over 60000 frames", 1, 0, 60000, 2 * 60000, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"volume rising 30 dB over a cycle", 1, 0, 10000, 20000, {100, 100, -30, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
     {
@@ -327,13 +327,7 @@ TEST (SidechainModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSte
         {
             sidechain.setFollow (c.follow);
             sidechain.shape.set ((float)c.shape);
-            sidechain.frame.mix.setStart (c.mix0);
-            sidechain.frame.mix.setEnd (c.mix1);
-            sidechain.volume.setStart (c.vol0);
-            sidechain.volume.setEnd (c.vol1);
-            sidechain.frame.inputGain.setStart (c.in0);
-            sidechain.frame.inputGain.setEnd (c.in1);
-            setConstant (sidechain.frame.outputGain, c.out);
+            c.sweep.applyTo (sidechain.frame, sidechain.volume);
             sidechain.prepare ({48000.0, 512, 2});
         };
         SidechainModule sidechain, reference;
