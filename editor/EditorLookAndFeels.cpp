@@ -94,11 +94,16 @@ void ToggleFrameLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butt
     g.drawRoundedRectangle (button.getLocalBounds().toFloat().reduced (scale), 6.0f * scale, 2.0f * scale);
 }
 
-void applyChildStyling (juce::Component& component)
+void setUpChildControls (juce::Component& component)
 {
     if (dynamic_cast<juce::Button*> (&component) != nullptr || dynamic_cast<juce::Slider*> (&component) != nullptr ||
         dynamic_cast<juce::ComboBox*> (&component) != nullptr)
+    {
         component.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        // Buttons and dropdowns want it by default, and a click anywhere that takes no focus itself hands the focus
+        // to the first control that wants it.
+        component.setWantsKeyboardFocus (false);
+    }
     for (auto* child : component.getChildren())
-        applyChildStyling (*child);
+        setUpChildControls (*child);
 }

@@ -59,5 +59,7 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override {}
 };
 
-/** Gives every button, slider and combo box under `component`, itself included, the pointing-hand cursor. */
-void applyChildStyling (juce::Component& component);
+/** Gives every button, slider and combo box under `component`, itself included, the pointing-hand cursor, and keeps
+    the keyboard focus off them: most are invisible hit areas on the skin, nothing would show which one had the
+    focus, and a focused button or dropdown acts on Return. Only a text field being edited takes keys. */
+void setUpChildControls (juce::Component& component);

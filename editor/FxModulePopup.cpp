@@ -334,7 +334,7 @@ void FxModulePopup::createControls (int pageSlot)
         c->toFront (false);
     for (auto& c : valueLabels)
         c->toFront (false);
-    applyChildStyling (*this);
+    setUpChildControls (*this);
 }
 
 void FxModulePopup::clearControls()

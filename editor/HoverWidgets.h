@@ -44,7 +44,10 @@ protected:
     HoverableLabel* linkedLabel = nullptr;
 };
 
-/** A value label: a white box that appears on hover and takes a typed value for its slider. */
+/** A value label: a white box that appears on hover and takes a typed value for its slider. While its text field is
+    open the refreshes leave it alone (showValueText). The field covers the label, so the pointer is never over the
+    label itself as the field closes: the label hides, and the hover widget under the pointer shows it again at once
+    with its control's current value. */
 class HoverableLabel : public juce::Label
 {
 public:

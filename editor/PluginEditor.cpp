@@ -3,6 +3,7 @@
 #include "EditorLayout.generated.h"
 #include "ParameterGesture.h"
 #include "PluginProcessor.h"
+#include "ValueLabelText.h"
 #include "ValueText.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ BNKelvaneAudioProcessorEditor::BNKelvaneAudioProcessorEditor (BNKelvaneAudioProc
     fxModulePopup = std::make_unique<FxModulePopup> (this, apvts);
     addChildComponent (*fxModulePopup);
     onModuleSettings = [this] (int slot) { showModulePopup (slot); };
-    applyChildStyling (*this);
+    setUpChildControls (*this);
 
     setResizable (true, true);
     setResizeLimits (400, 300, 1600, 1200);
@@ -206,7 +207,6 @@ void BNKelvaneAudioProcessorEditor::createButtons()
     {
         auto& gear = gearButtons[(size_t)k];
         gear.setLookAndFeel (&invisibleButtonLookAndFeel);
-        gear.setWantsKeyboardFocus (false);
         gear.onClick = [this, k]
         {
             if (onModuleSettings)
@@ -346,11 +346,11 @@ void BNKelvaneAudioProcessorEditor::updateValueLabels()
 {
     for (auto* label : {&inputValueLabel, &mixValueLabel, &outputValueLabel})
         if (label->isVisible())
-            label->setText (valueLabelText (label, false), juce::dontSendNotification);
+            showValueText (*label, valueLabelText (label, false));
     for (int k = 0; k < numSlots; ++k)
         for (auto* label : {&moduleValueLabels[(size_t)k], &mixValueLabels[(size_t)k]})
             if (label->isVisible())
-                label->setText (valueLabelText (label, false), juce::dontSendNotification);
+                showValueText (*label, valueLabelText (label, false));
 }
 
 void BNKelvaneAudioProcessorEditor::updateValueLabel (HoverableLabel* label)
@@ -358,7 +358,7 @@ void BNKelvaneAudioProcessorEditor::updateValueLabel (HoverableLabel* label)
     if (label == nullptr || label->isVisible())
         return;
     // A label shown on hover reads the floor itself as "-inf".
-    label->setText (valueLabelText (label, true), juce::dontSendNotification);
+    showValueText (*label, valueLabelText (label, true));
     label->setVisible (true);
     label->toFront (false);
 }
@@ -537,6 +537,7 @@ void BNKelvaneAudioProcessorEditor::showMidiLearnOverlay()
     midiLearnOverlay = std::make_unique<MidiLearnOverlay> (
         manager, [this] (juce::Point<int> point) { return parameterIdAtPoint (point); },
         [this] (const juce::String& id) { return parameterDisplayName (id); });
+    setUpChildControls (*midiLearnOverlay);
     addAndMakeVisible (*midiLearnOverlay);
     midiLearnOverlay->setBounds (getLocalBounds());
     midiLearnOverlay->toFront (true);

@@ -1,6 +1,7 @@
 #include "PopupControls.h"
 
 #include "PopupRangeSlider.h"
+#include "ValueLabelText.h"
 #include "ValueText.h"
 
 namespace
@@ -57,8 +58,7 @@ void PopupValueLabel::refresh()
         text = ValueText::forParameterId (slider->getValue(), paramId);
     else if (auto* button = dynamic_cast<juce::Button*> (control))
         text = button->getToggleState() ? "On" : "Off";
-    if (text != getText())
-        setText (text, juce::dontSendNotification);
+    showValueText (*this, text);
 }
 
 //==============================================================================

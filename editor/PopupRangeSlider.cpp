@@ -61,12 +61,16 @@ void PopupRangeSlider::mouseDown (const juce::MouseEvent& e)
     repaint();
     if (onDragStart)
         onDragStart();
+    // The second press of a double-click writes nothing: the reset that follows its release has the last word.
+    if (!altDragArmed && !endsInDoubleClick (e) && onDragMove)
+        onDragMove (false);
 }
 
 void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
 {
     const double v = valueAt (e);
-    if (altHeld (e) || altDragArmed)
+    const bool endOnly = altHeld (e) || altDragArmed;
+    if (endOnly)
     {
         showRange = true;
         rangeEnd = v;
@@ -78,6 +82,8 @@ void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
         followPointer (v);
     }
     repaint();
+    if (onDragMove)
+        onDragMove (endOnly);
 }
 
 void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
@@ -94,10 +100,15 @@ void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
         altDragArmed = false;
     }
     // The double-click that follows this release at once resets both values and ends the edit itself.
-    if (e.getNumberOfClicks() >= 2 && onDoubleClick)
+    if (endsInDoubleClick (e))
         return;
     if (onDragEnd)
         onDragEnd();
+}
+
+bool PopupRangeSlider::endsInDoubleClick (const juce::MouseEvent& e) const
+{
+    return e.getNumberOfClicks() >= 2 && onDoubleClick != nullptr;
 }
 
 void PopupRangeSlider::mouseDoubleClick (const juce::MouseEvent&)
@@ -143,6 +154,7 @@ RangeSliderParameterAttachment::RangeSliderParameterAttachment (juce::AudioProce
     apvts.addParameterListener (rangeParamId, this);
     updateSliderFromParameters();
     slider.onDragStart = [this] { beginGestures(); };
+    slider.onDragMove = [this] (bool endOnly) { pushDraggedValues (endOnly); };
     slider.onDragEnd = [this] { pushBothValues(); };
     slider.onDoubleClick = [this] { resetToDefaults(); };
 }
@@ -155,6 +167,7 @@ RangeSliderParameterAttachment::~RangeSliderParameterAttachment()
     apvts.removeParameterListener (rangeParamId, this);
     // The slider may outlive this attachment for a moment; its callbacks must not reach a dead one.
     slider.onDragStart = nullptr;
+    slider.onDragMove = nullptr;
     slider.onDragEnd = nullptr;
     slider.onDoubleClick = nullptr;
     // Closed in the middle of a press: the host must not be left holding the parameters.
@@ -202,6 +215,14 @@ void RangeSliderParameterAttachment::endGestures()
     rangeParameter->endChangeGesture();
 }
 
+void RangeSliderParameterAttachment::pushDraggedValues (bool endOnly)
+{
+    // Normally opened by the press.
+    beginGestures();
+    writeValues (valueParameter->convertTo0to1 ((float)slider.getStartValue()),
+                 rangeParameter->convertTo0to1 ((float)slider.getRangeEnd()), endOnly);
+}
+
 void RangeSliderParameterAttachment::pushBothValues()
 {
     writeAndEndGestures (valueParameter->convertTo0to1 ((float)slider.getStartValue()),
@@ -216,15 +237,20 @@ void RangeSliderParameterAttachment::resetToDefaults()
     updateSliderFromParameters();
 }
 
+void RangeSliderParameterAttachment::writeValues (float startNormalised, float endNormalised, bool endOnly)
+{
+    if (updating)
+        return;
+    const juce::ScopedValueSetter<bool> guard (updating, true);
+    if (!endOnly)
+        valueParameter->setValueNotifyingHost (startNormalised);
+    rangeParameter->setValueNotifyingHost (endNormalised);
+}
+
 void RangeSliderParameterAttachment::writeAndEndGestures (float startNormalised, float endNormalised)
 {
     // Normally opened by the press; a write without one still reaches the host inside a gesture.
     beginGestures();
-    if (!updating)
-    {
-        const juce::ScopedValueSetter<bool> guard (updating, true);
-        valueParameter->setValueNotifyingHost (startNormalised);
-        rangeParameter->setValueNotifyingHost (endNormalised);
-    }
+    writeValues (startNormalised, endNormalised, false);
     endGestures();
 }

@@ -7,8 +7,8 @@
 
 /** A horizontal slider for a start/end pair: the visible thumb is the start; while a range is shown a second thumb
     marks the end, joined by a green bar (end above start) or a red one (end below). A plain drag puts start and end
-    on the pointer; an Alt-drag moves only the end. The press calls onDragStart and the release onDragEnd, except
-    the release of a double-click, whose onDoubleClick follows at once; the attachment writes the values then.
+    on the pointer; an Alt-drag moves only the end. The press calls onDragStart, every step that moves a thumb
+    onDragMove, and the release onDragEnd, except the release of a double-click, whose onDoubleClick follows at once.
     The slider's minimum thumb holds the start; its maximum thumb is hidden and kept at or above both values. */
 class PopupRangeSlider : public juce::Slider
 {
@@ -25,6 +25,9 @@ public:
 
     /** Called on a double-click. */
     std::function<void()> onDoubleClick;
+    /** Called after a press or a drag step moved the thumbs: `endOnly` when only the end moved (an Alt drag),
+        otherwise start and end both sit on the pointer. */
+    std::function<void (bool endOnly)> onDragMove;
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -37,6 +40,8 @@ private:
     double valueAt (const juce::MouseEvent&);
     double clampToRange (double value) const;
     void followPointer (double value);
+    /** Whether this press or release belongs to a double-click that onDoubleClick will handle. */
+    bool endsInDoubleClick (const juce::MouseEvent&) const;
 
     bool altDragArmed = false;
     bool showRange = false;
@@ -48,8 +53,11 @@ private:
     missing the slider gets no callbacks and nothing is written.
 
     A press is one change gesture on each parameter, open from the press to the release (or to the reset of a
-    double-click), and both values are written just before it ends: a host recording touch automation sees the
-    whole edit rather than gestures too short to catch.
+    double-click). Inside it every step of the drag is written as it happens, the start and the end for a plain drag
+    and only the end for an Alt drag, and the release writes both once more before the gesture ends: a host that
+    records touch automation by reading the values while the touch lasts sees the whole edit, and the sound follows
+    the pointer. The second press of a double-click writes nothing; the reset after it writes the defaults and ends
+    its gesture.
 
     Parameter changes may arrive on any thread, the audio thread included, so the listener only raises a flag; the
     owner calls applyPendingUpdate() from its timer on the message thread, and a destroyed attachment leaves
@@ -75,9 +83,13 @@ private:
     /** Opens both parameters' change gestures, unless they are open; the press calls it. */
     void beginGestures();
     void endGestures();
+    /** Writes the values a drag step moved, inside the gestures the press opened. */
+    void pushDraggedValues (bool endOnly);
     void pushBothValues();
     void resetToDefaults();
-    /** Writes both values (normalised) inside the open gestures, or inside gestures of their own, and ends them. */
+    /** Writes the end (normalised), and the start unless `endOnly`, unless the attachment is moving the slider. */
+    void writeValues (float startNormalised, float endNormalised, bool endOnly);
+    /** Writes both values inside the open gestures, or inside gestures of their own, and ends them. */
     void writeAndEndGestures (float startNormalised, float endNormalised);
 
     juce::AudioProcessorValueTreeState& apvts;

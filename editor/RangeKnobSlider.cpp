@@ -1,6 +1,7 @@
 #include "RangeKnobSlider.h"
 
 #include "ParameterGesture.h"
+#include "ValueLabelText.h"
 #include "ValueText.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ void RangeKnobSlider::showRangeValueText()
     auto* range = rangeParameter();
     if (range == nullptr || linkedLabel == nullptr)
         return;
-    linkedLabel->setText (rangeText (range->getValue()), juce::dontSendNotification);
+    showValueText (*linkedLabel, rangeText (range->getValue()));
     linkedLabel->setVisible (true);
     linkedLabel->toFront (false);
 }
@@ -87,7 +88,7 @@ void RangeKnobSlider::mouseDrag (const juce::MouseEvent& e)
         beginRangeGesture();
         range->setValueNotifyingHost (normalised);
         if (linkedLabel != nullptr && linkedLabel->isVisible())
-            linkedLabel->setText (rangeText (normalised), juce::dontSendNotification);
+            showValueText (*linkedLabel, rangeText (normalised));
         repaint();
         return;
     }

@@ -126,6 +126,11 @@ bool FadeModule::enterCell (int pos, int length) noexcept
         const PointGains middle =
             GainCell::smoothBetween (from, end) ? gainsAt (start + gridStep / 2, length) : PointGains{};
         next = GainCell::through (from, middle, end, gridStep);
+        // Past the segment's end the S-curve turns back and a mix swept to 0 goes negative, out of its fast path, so
+        // the far end may agree with the start while positions inside do not. Up to the segment's end the flags run
+        // one way: the cell is smooth if they agree there too.
+        if (next.smooth && start + gridStep > length)
+            next.smooth = GainCell::smoothBetween (from, gainsAt (length, length));
     }
     // The sum from the new cell's own values: read back from the member just written, it waited on the copy.
     cellSum = next.a + next.b;

@@ -356,7 +356,11 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
             perCallLength = length;
             perCallFrom = pos;
             perCallUntil = pos + cellStep;
-            settleCell();
+            // A cell that continues the last one hands its state back; a new one has not moved the smoothers.
+            if (continues)
+                settleCell();
+            else
+                cellStart = -1;
         };
         if (cellStart >= 0 && pos == cellStart + cellStep)
             enterCell (errorsAt (cellStep), true);

@@ -1,7 +1,8 @@
 // Prints a hash of what the processor makes of a fixed signal, for every module alone and all together in several
 // settings, at three sample rates, mono and stereo, in blocks of 512 and 7, and for every factory preset, one
-// "name hash" line each; `--shard i/n` prints only rows i, i + n, ... tools/check-sound-hashes.sh compares them with
-// the recorded ones: a change meant to keep the sound must keep every hash.
+// "name hash" line each; `--shard i/n` prints only rows i, i + n, ..., `--only prefix` only the rows whose names
+// start so. tools/check-sound-hashes.sh compares them with the recorded ones: a change meant to keep the sound must
+// keep every hash.
 
 #include "FactoryPresets.h"
 #include "ParameterTable.h"
@@ -154,12 +155,25 @@ std::vector<Row> allRows()
 int main (int argc, char** argv)
 {
     int shard = 0, shards = 1;
-    if (argc == 3 && std::string (argv[1]) == "--shard" && std::sscanf (argv[2], "%d/%d", &shard, &shards) != 2)
+    std::string prefix;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--shard" && std::sscanf (argv[i + 1], "%d/%d", &shard, &shards) == 2 && shards > 0)
+            continue;
+        if (option == "--only")
+        {
+            prefix = argv[i + 1];
+            continue;
+        }
+        std::cerr << "usage: kelvane_sound_hashes [--shard i/n] [--only name-prefix]\n";
         return 2;
+    }
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto rows = allRows();
     for (size_t i = static_cast<size_t> (shard); i < rows.size(); i += static_cast<size_t> (shards))
-        std::cout << rows[i].name << ' ' << hex (rows[i].render()) << '\n';
+        if (rows[i].name.rfind (prefix, 0) == 0)
+            std::cout << rows[i].name << ' ' << hex (rows[i].render()) << '\n';
     return 0;
 }

@@ -3,10 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <vector>
 
 /** Listens to every parameter of a processor as a host recording automation does: notes which parameters changed,
     which changed while no change gesture of theirs was open, which gestures were left open, and each parameter's
-    gestures and changes in order. */
+    gestures, changes and values in order. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -45,21 +46,35 @@ public:
         return {};
     }
 
+    /** The values the host was sent for one parameter, in order, in the parameter's own units with two decimals,
+        space-separated. */
+    juce::String values (const juce::String& id) const
+    {
+        juce::StringArray result;
+        for (const auto& [index, sent] : written)
+            if (idOf (index) == id)
+                for (auto normalised : sent)
+                    result.add (juce::String (realValue (index, normalised), 2));
+        return result.joinIntoString (" ");
+    }
+
     void clear()
     {
         changes.clear();
         unguarded.clear();
         openGestures.clear();
         events.clear();
+        written.clear();
     }
 
 private:
-    void parameterValueChanged (int index, float) override
+    void parameterValueChanged (int index, float value) override
     {
         ++changes[index];
         if (openGestures[index] <= 0)
             ++unguarded[index];
         events[index].add ("set");
+        written[index].push_back (value);
     }
 
     void parameterGestureChanged (int index, bool starting) override
@@ -75,6 +90,13 @@ private:
         return juce::String (index);
     }
 
+    float realValue (int index, float normalised) const
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]))
+            return ranged->convertFrom0to1 (normalised);
+        return normalised;
+    }
+
     juce::StringArray ids (const std::map<int, int>& counts) const
     {
         juce::StringArray result;
@@ -87,4 +109,5 @@ private:
     juce::AudioProcessor& processor;
     std::map<int, int> changes, unguarded, openGestures;
     std::map<int, juce::StringArray> events;
+    std::map<int, std::vector<float>> written;
 };

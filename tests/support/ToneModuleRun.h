@@ -57,6 +57,24 @@ juce::AudioBuffer<float> rendered (Module& module, const juce::AudioBuffer<float
     return audio;
 }
 
+/** The largest gap between `module` run through processBlock in blocks of 512 and `perSample (x, position)`, called
+    for every sample in frame order, channel 0 first, over `frames` frames of a full-scale constant (1 on channel 0,
+    -1 on channel 1), so the gap is that of the gains. Positions count up from 0 and wrap at `length`. */
+template <typename Module, typename PerSample>
+float largestGainGap (Module& module, PerSample perSample, int frames, int length)
+{
+    juce::AudioBuffer<float> input (2, frames);
+    juce::FloatVectorOperations::fill (input.getWritePointer (0), 1.0f, frames);
+    juce::FloatVectorOperations::fill (input.getWritePointer (1), -1.0f, frames);
+    const auto out = rendered (module, input, 512, length);
+    float largest = 0.0f;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            largest =
+                std::max (largest, std::abs (out.getSample (c, i) - perSample (input.getSample (c, i), i % length)));
+    return largest;
+}
+
 /** Checks that `module` gives the same output, to the bit, over `input` in blocks of 1, 7, 64 and 512 samples,
     reset between runs. */
 template <typename Module> void expectSameOutputInAnyBlockSize (Module& module, const juce::AudioBuffer<float>& input)

@@ -348,7 +348,7 @@ TEST_F (PopupFixture, ASliderWithoutItsParametersWritesNothing)
     slider.setBounds (0, 0, 180, 30);
     RangeSliderParameterAttachment attachment (processor.apvts, "gateAttack", "noSuchRange", slider);
     EXPECT_FALSE (attachment.isConnected());
-    EXPECT_FALSE (slider.onDragStart || slider.onDragEnd || slider.onDoubleClick);
+    EXPECT_FALSE (slider.onDragStart || slider.onDragMove || slider.onDragEnd || slider.onDoubleClick);
     drag (slider, 10.0f, 170.0f, false);
     EXPECT_FLOAT_EQ (get ("gateAttack"), 1.0f);
 }
@@ -472,60 +472,70 @@ TEST_F (PopupFixture, ScreenshotOfAnOpenPopup)
 }
 } // namespace
 
-// A host recording touch automation keeps what is written inside a gesture that lasts while the user holds the
-// control: one gesture per parameter from the press to the release, and nothing written before the release.
-TEST_F (PopupFixture, EachPressOfARangeSliderIsOneHostGestureWrittenOnRelease)
+// A host recording touch automation keeps what it reads while the touch lasts: each press is one gesture per
+// parameter, every step of a drag is written inside it as the pointer moves, and the release writes the final pair.
+// A double-click's reset is one short gesture.
+TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
 {
     openModule (0);
-    auto& attack = row<PopupRangeSlider> (1); // gateAttack and its end
+    auto& attack = row<PopupRangeSlider> (1); // gateAttack and its end: 1..100 ms in 0.1 steps over x = 10..170
     GestureRecorder host (processor);
-    const auto seen = [&] { return host.trace ("gateAttack") + " | " + host.trace ("gateAttackRange"); };
     const auto at = [&] (float x, bool alt, int clicks = 1) { return mouseAt (attack, x, alt, clicks); };
     struct Edit
     {
         const char* name;
-        std::function<void()> press, release;
-        const char* afterPress;
+        std::function<void()> run;
+        const char *start, *startValues, *end, *endValues; // what the host saw of each parameter
     };
     const Edit edits[] = {
         {"plain drag",
          [&]
          {
-             attack.mouseDown (at (30.0f, false));
-             attack.mouseDrag (at (60.0f, false));
-             attack.mouseDrag (at (90.0f, false));
+             attack.mouseDown (at (42.0f, false)); // a fifth of the way: 20.8
+             attack.mouseDrag (at (74.0f, false));
+             attack.mouseDrag (at (106.0f, false));
+             attack.mouseUp (at (106.0f, false));
          },
-         [&] { attack.mouseUp (at (90.0f, false)); }, "begin | begin"},
+         "begin set set set set end", "20.80 40.60 60.40 60.40", "begin set set set set end",
+         "20.80 40.60 60.40 60.40"},
         {"Alt drag",
          [&]
          {
-             attack.mouseDown (at (90.0f, true));
-             attack.mouseDrag (at (130.0f, true));
+             attack.mouseDown (at (106.0f, true));
+             attack.mouseDrag (at (74.0f, true));
+             attack.mouseDrag (at (42.0f, true));
+             attack.mouseUp (at (42.0f, true));
          },
-         [&] { attack.mouseUp (at (130.0f, true)); }, "begin | begin"},
-        {"Alt click", [&] { attack.mouseDown (at (90.0f, true)); }, [&] { attack.mouseUp (at (90.0f, true)); },
-         "begin | begin"},
-        // The double-click comes straight after the second release; its reset is the second press's only write.
-        {"second click of a double-click", [&] { attack.mouseDown (at (150.0f, false, 2)); },
+         "begin set end", "60.40", "begin set set set end", "40.60 20.80 20.80"},
+        {"Alt click",
          [&]
          {
-             attack.mouseUp (at (150.0f, false, 2));
-             attack.mouseDoubleClick (at (150.0f, false, 2));
+             attack.mouseDown (at (138.0f, true));
+             attack.mouseUp (at (138.0f, true));
          },
-         "begin | begin"},
-        {"double-click alone", [] {}, [&] { attack.mouseDoubleClick (at (150.0f, false, 2)); }, " | "},
+         "begin set end", "60.40", "begin set end", "20.80"},
+        // The double-click comes straight after the second release; its reset is the second press's only write.
+        {"second click of a double-click",
+         [&]
+         {
+             attack.mouseDown (at (138.0f, false, 2));
+             attack.mouseUp (at (138.0f, false, 2));
+             attack.mouseDoubleClick (at (138.0f, false, 2));
+         },
+         "begin set end", "1.00", "begin set end", "1.00"},
+        {"double-click alone", [&] { attack.mouseDoubleClick (at (138.0f, false, 2)); }, "begin set end", "1.00",
+         "begin set end", "1.00"},
     };
     for (const auto& edit : edits)
     {
         SCOPED_TRACE (edit.name);
         host.clear();
-        edit.press();
-        EXPECT_EQ (seen(), juce::String (edit.afterPress));
-        edit.release();
-        EXPECT_EQ (seen(), juce::String ("begin set end | begin set end"));
+        edit.run();
+        EXPECT_EQ (host.trace ("gateAttack"), juce::String (edit.start));
+        EXPECT_EQ (host.values ("gateAttack"), juce::String (edit.startValues));
+        EXPECT_EQ (host.trace ("gateAttackRange"), juce::String (edit.end));
+        EXPECT_EQ (host.values ("gateAttackRange"), juce::String (edit.endValues));
     }
-    EXPECT_FLOAT_EQ (get ("gateAttack"), 1.0f);
-    EXPECT_FLOAT_EQ (get ("gateAttackRange"), 1.0f);
 }
 
 TEST_F (PopupFixture, ClosingThePopupDuringAPressEndsItsGestures)
@@ -533,8 +543,8 @@ TEST_F (PopupFixture, ClosingThePopupDuringAPressEndsItsGestures)
     openModule (0);
     auto& attack = row<PopupRangeSlider> (1);
     GestureRecorder host (processor);
-    attack.mouseDown (mouseAt (attack, 30.0f, false));
+    attack.mouseDown (mouseAt (attack, 30.0f, false)); // the press writes the value under the pointer
     popup.close();
     EXPECT_EQ (host.trace ("gateAttack") + " | " + host.trace ("gateAttackRange"),
-               juce::String ("begin end | begin end"));
+               juce::String ("begin set end | begin set end"));
 }

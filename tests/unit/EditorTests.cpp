@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <typeinfo>
 
 namespace
 {
@@ -641,3 +642,87 @@ TEST_F (EditorFixture, EveryEditTheEditorWritesItselfIsAHostGesture)
         EXPECT_EQ (host.unbalancedGestures(), "");
     }
 }
+
+namespace
+{
+// Automation, MIDI or a preset may move any parameter while the user types a value: what was typed must survive it,
+// and committing it then sets the value.
+TEST_F (EditorFixture, TypedTextOutlivesParameterChangesUntilItIsCommitted)
+{
+    auto& label = editor.moduleValueLabels[0]; // gateThreshold
+    editor.updateValueLabel (&label);
+    label.showEditor();
+    auto* field = label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    field->insertTextAtCaret ("-12"); // over the selected value text, as typing does
+
+    // Another control's parameter, the global mix's and the label's own, on the message thread as a host sets them.
+    set ("gateMix", 30.0f);
+    set ("mix", 40.0f);
+    set ("gateThreshold", -40.0f);
+    ASSERT_EQ (label.getCurrentTextEditor(), field);
+    EXPECT_EQ (field->getText(), "-12");
+
+    label.hideEditor (false);
+    EXPECT_FLOAT_EQ (get ("gateThreshold"), -12.0f);
+    EXPECT_FLOAT_EQ (get ("gateThresholdRange"), -12.0f);
+}
+
+/** The editor in a window of its own, with clicks delivered through that window as the window system does. */
+struct EditorWindow
+{
+    explicit EditorWindow (juce::Component& shown) : editor (shown)
+    {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+    }
+    ~EditorWindow() { editor.removeFromDesktop(); }
+
+    void click (juce::Point<float> p)
+    {
+        send (p, juce::ModifierKeys::leftButtonModifier);
+        send (p, {});
+    }
+
+    void send (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        time += 1000; // far enough apart that no two clicks make a double-click
+        editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::Component& editor;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** What has the keyboard focus, when it is a control that acts on Return: a button or a dropdown. */
+juce::String focusedControl()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (dynamic_cast<juce::Button*> (focused) != nullptr || dynamic_cast<juce::ComboBox*> (focused) != nullptr)
+        return focused->getName().isNotEmpty() ? focused->getName() : juce::String (typeid (*focused).name());
+    return {};
+}
+
+// Nothing on the skin shows which control has the focus, so none may take it: a click on the background, or an
+// overlay brought to the front with the focus, would hand it to the first button, and Return would press it unseen.
+TEST_F (EditorFixture, ClicksOnTheBackgroundAndThePopupPanelLeaveNoButtonFocused)
+{
+    EditorWindow window (editor);
+    ASSERT_NE (editor.getPeer(), nullptr);
+    window.click ({20.0f, 300.0f}); // the skin, left of the input meters
+    EXPECT_EQ (focusedControl(), juce::String());
+
+    window.click (editor.gearButtons[0].getBounds().getCentre().toFloat());
+    ASSERT_TRUE (editor.fxModulePopup->isOpen());
+    EXPECT_EQ (focusedControl(), juce::String());
+    window.click ({170.0f, 300.0f}); // the popup's panel, beside its rows
+    EXPECT_EQ (focusedControl(), juce::String());
+    editor.fxModulePopup->close();
+
+    editor.startMidiLearn();
+    ASSERT_NE (editor.midiLearnOverlay, nullptr);
+    EXPECT_EQ (focusedControl(), juce::String());
+}
+} // namespace

@@ -94,6 +94,15 @@ TEST (FadeModule, LowestVolumeSilencesTheWetSignal)
     EXPECT_EQ (fade.processSample (0.8f, 1000, 4800, 0, 4800), 0.0f);
     setConstant (fade.frame.mix, 25.0f);
     EXPECT_FLOAT_EQ (fade.processSample (0.8f, 1000, 4800, 0, 4800), 0.6f);
+
+    // The block road too, in either follow mode and with the gains swept: at 100 % only the wet part is left.
+    for (const int follow : {0, 1})
+    {
+        FadeModule blocks;
+        sweepFrameForExactness (blocks.frame);
+        prepareFade (blocks, follow, -60.1f);
+        EXPECT_EQ (peakOrInfinity (rendered (blocks, toneTestSignal (2, 9600), 512, 4800)), 0.0f) << follow;
+    }
 }
 
 TEST (FadeModule, MixZeroAppliesOnlyTheCurvedInputAndOutputGains)
@@ -126,7 +135,7 @@ TEST (FadeModule, PassesTheInputThroughWhenInactiveUnmixedOrWithoutASegment)
     EXPECT_EQ (zeroLength.processSample (0.5f, 10, 100, 10, 100), 0.5f);
 }
 
-TEST (FadeModule, BlocksStayWithinMinus100DecibelsOfThePerSampleFormulaWhileEverythingSweeps)
+TEST (FadeModule, BlocksStayWithinTheGainBudgetOfThePerSampleFormulaWhileEverythingSweeps)
 {
     // Full-scale tones through every swept value at once; the per-sample formula (processSample) is the reference.
     // Short segments, a mix crossing its fast-path threshold and a volume leaving silence are among the cases, and
@@ -183,10 +192,66 @@ TEST (FadeModule, BlocksStayWithinMinus100DecibelsOfThePerSampleFormulaWhileEver
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < frames; ++i)
                     largest = std::max (largest, std::abs (out.getSample (ch, i) - expected[ch][(size_t)i]));
-            EXPECT_LT (largest, 1.0e-5f) << c.rate << " Hz, length " << c.length << ", curve " << c.curve
-                                         << ", blocks of " << blockSize;
+            EXPECT_LE (largest, gain_cell::gainBudget)
+                << c.rate << " Hz, length " << c.length << ", curve " << c.curve << ", blocks of " << blockSize;
         }
     }
+}
+
+TEST (FadeModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSteepAndShallowSweeps)
+{
+    // A full-scale constant through the block road against the per-sample formula, at the budget the cells are sized
+    // for. Where the volume is at its floor or the mix in its fast path at some positions of a cell only, the gains
+    // jump and no parabola follows them. The last cell reaches past the segment's end, where the S-curve turns back
+    // and a mix swept to 0 goes below it, so its far end can agree with its start while positions inside do not.
+    // The gain sweeps are steep enough for cells of 4 positions and shallow enough for cells of 128.
+    struct Case
+    {
+        const char* what;
+        int follow, curve, length, frames;
+        GainSweep sweep;
+    };
+    const Case cases[] = {
+        {"volume leaving its floor in the first cell", 0, 1, 100000, 4096, {100, 100, -60.1f, 0, 0, 0, 0}},
+        {"volume leaving its floor in the first cell, S-curve", 1, 2, 100000, 4096, {100, 100, -60.1f, 0, 0, 0, 0}},
+        {"volume reaching its floor in the last cell", 0, 2, 100000, 100000, {100, 100, 0, -60.1f, 0, 0, 0}},
+        {"mix leaving its fast path inside a cell", 0, 1, 100000, 4096, {0, 100, -60.1f, -60.1f, 0, 0, 0}},
+        {"mix reaching its fast path in the last cell", 0, 2, 100200, 100200, {100, 0, -60.1f, -60.1f, 0, 0, 0}},
+        {"mix at 0 only at the last positions", 0, 0, 200000, 200000, {100, 0, -60.1f, -60.1f, 0, 0, 0}},
+        {"gains falling 48 dB over 418 positions", 0, 0, 418, 3 * 418, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"gains falling 48 dB over 16000 positions", 0, 0, 16000, 32000, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"volume rising 30 dB over a cycle", 1, 0, 10000, 20000, {100, 100, -30, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto configure = [&c] (FadeModule& fade)
+        {
+            fade.frame.follow.set ((float)c.follow);
+            fade.curve.set ((float)c.curve);
+            c.sweep.applyTo (fade.frame, fade.volume);
+            fade.prepare ({48000.0, 512, 2});
+        };
+        FadeModule fade, reference;
+        configure (fade);
+        configure (reference);
+        const auto perSample = [&] (float x, int pos)
+        { return reference.processSample (x, pos, c.length, pos, c.length); };
+        EXPECT_LE (largestGainGap (fade, perSample, c.frames, c.length), gain_cell::gainBudget) << c.what;
+    }
+}
+
+TEST (FadeModule, TheGainCellsTakeTheVolumeFloorAndAnythingBelowForSilence)
+{
+    // A cell's far end may lie past the segment, where a falling volume goes below its floor: silent all the same.
+    for (const float volumeDb : {-60.1f, -60.5f, -100.0f, -INFINITY})
+    {
+        const auto gains = PointGains::of (0.5f, 40.0f, false, volumeDb);
+        EXPECT_TRUE (gains.silent) << volumeDb;
+        EXPECT_EQ (gains.b, 0.0f) << volumeDb;
+    }
+    const auto above = PointGains::of (0.5f, 40.0f, false, std::nextafter (-60.1f, 0.0f));
+    EXPECT_FALSE (above.silent);
+    EXPECT_GT (above.b, 0.0f);
 }
 
 TEST (FadeModule, TheParabolaGainsFourSamplesAtATimeAsOneAtATime)

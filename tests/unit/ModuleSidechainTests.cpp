@@ -160,6 +160,15 @@ TEST (SidechainModule, LowestVolumeSilencesTheDuckedSignal)
     SidechainModule sidechain;
     prepareSidechain (sidechain, 0, 40.0f, -60.1f);
     EXPECT_FLOAT_EQ (sidechain.processSample (0.5f, 4000, 9600, 0, 96000, true, 9600, 96000), 0.3f);
+
+    // The block road too, in either follow mode and with the gains swept: at 100 % only the ducked signal is left.
+    for (const int follow : {0, 1})
+    {
+        SidechainModule blocks;
+        sweepFrameForExactness (blocks.frame);
+        prepareSidechain (blocks, follow, 100.0f, -60.1f);
+        EXPECT_EQ (peakOrInfinity (rendered (blocks, toneTestSignal (2, 9600), 512, 4800)), 0.0f) << follow;
+    }
 }
 
 TEST (SidechainModule, MixRampsOverFiftyMillisecondsOfCalls)
@@ -218,7 +227,7 @@ TEST (SidechainModule, AnUnreadableEnvelopeBecomesOneSilentSample)
     EXPECT_EQ (shape.getSample (0, 0), 0.0f);
 }
 
-TEST (SidechainModule, BlocksStayWithinMinus100DecibelsOfTheCallByCallSmoothersWhileEverythingSweeps)
+TEST (SidechainModule, BlocksStayWithinTheGainBudgetOfTheCallByCallSmoothersWhileEverythingSweeps)
 {
     // Full-scale tones with every smoothed value sweeping (the volume leaving or reaching silence, the mix crossing
     // its fast-path threshold in some cases), segments that wrap inside blocks, and halfway through a control moved
@@ -286,9 +295,49 @@ TEST (SidechainModule, BlocksStayWithinMinus100DecibelsOfTheCallByCallSmoothersW
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < frames; ++i)
                     largest = std::max (largest, std::abs (out.getSample (ch, i) - expected[ch][(size_t)i]));
-            EXPECT_LT (largest, 1.0e-5f) << c.rate << " Hz, length " << c.length << ", shape " << c.shape
-                                         << ", blocks of " << blockSize;
+            EXPECT_LE (largest, gain_cell::gainBudget)
+                << c.rate << " Hz, length " << c.length << ", shape " << c.shape << ", blocks of " << blockSize;
         }
+    }
+}
+
+TEST (SidechainModule, BlocksKeepTheGainBudgetWhereAThresholdIsCrossedAndOverSteepAndShallowSweeps)
+{
+    // A full-scale constant through the block road against one call per channel and sample, at the budget the cells
+    // are sized for. From a reset the smoothed volume leaves its floor, or the smoothed mix its fast path, a few
+    // frames in, inside the first cell: there the gains jump and no parabola follows them. With the volume near its
+    // floor, 24 dB of gain keep the output below full scale and make the jump plain. A short cycle keeps the
+    // smoothers catching up with the sweep, in cells of a few frames; a long one lets them settle, in long cells.
+    struct Case
+    {
+        const char* what;
+        int follow, shape, length, frames;
+        GainSweep sweep;
+    };
+    const Case cases[] = {
+        {"volume leaving its floor in the first cell", 0, 0, 100000, 4096, {100, 100, -60.1f, 0, 12, 12, 12}},
+        {"volume leaving its floor in the first cell, Refresh", 1, 3, 30000, 4096, {100, 100, -60.1f, 0, 12, 12, 12}},
+        {"mix leaving its fast path in the first cell", 0, 0, 100000, 4096, {0, 100, -60.1f, -60.1f, 0, 0, 0}},
+        {"mix leaving its fast path in the first cell, ducking", 1, 1, 100000, 4096, {0, 100, 0, 0, 0, 0, 0}},
+        {"gains falling 48 dB over 2000 frames", 1, 0, 2000, 5 * 2000, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"gains falling 48 dB over 60000 frames", 1, 0, 60000, 2 * 60000, {0, 0, -60.1f, -60.1f, 24, -24, -24}},
+        {"volume rising 30 dB over a cycle", 1, 0, 10000, 20000, {100, 100, -30, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto configure = [&c] (SidechainModule& sidechain)
+        {
+            sidechain.setFollow (c.follow);
+            sidechain.shape.set ((float)c.shape);
+            c.sweep.applyTo (sidechain.frame, sidechain.volume);
+            sidechain.prepare ({48000.0, 512, 2});
+        };
+        SidechainModule sidechain, reference;
+        configure (sidechain);
+        configure (reference);
+        const auto perCall = [&] (float x, int pos)
+        { return reference.processSample (x, pos, c.length, pos, c.length, true, c.length, c.length); };
+        EXPECT_LE (largestGainGap (sidechain, perCall, c.frames, c.length), gain_cell::gainBudget) << c.what;
     }
 }
 

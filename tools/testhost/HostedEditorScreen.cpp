@@ -48,18 +48,28 @@ void XScreen::click (juce::Point<int> p)
     send (60);
 }
 
+void XScreen::move (juce::Point<int> p)
+{
+    XTestFakeMotionEvent (connection->display, -1, p.x, p.y, CurrentTime);
+    send (60);
+}
+
 void XScreen::type (const char* text)
 {
-    auto* display = connection->display;
     for (const char* c = text; *c != 0; ++c)
     {
         const char name[2] = {*c, 0};
-        const auto keysym = *c == ' ' ? XStringToKeysym ("space") : XStringToKeysym (name);
-        const auto keycode = XKeysymToKeycode (display, keysym);
-        XTestFakeKeyEvent (display, keycode, True, CurrentTime);
-        XTestFakeKeyEvent (display, keycode, False, CurrentTime);
-        send (20);
+        press (*c == ' ' ? "space" : *c == '-' ? "minus" : *c == '.' ? "period" : name);
     }
+}
+
+void XScreen::press (const char* keyName)
+{
+    auto* display = connection->display;
+    const auto keycode = XKeysymToKeycode (display, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent (display, keycode, False, CurrentTime);
+    send (20);
 }
 
 float XScreen::brightness (juce::Point<int> p)

@@ -32,8 +32,14 @@ public:
 
     void click (juce::Point<int> p);
 
-    /** Types lower-case letters and spaces. */
+    /** Moves the pointer without pressing a button. */
+    void move (juce::Point<int> p);
+
+    /** Types lower-case letters, digits, spaces, minus signs and points. */
     void type (const char* text);
+
+    /** Presses and releases one key by its X keysym name ("Return", "Escape", "space"). */
+    void press (const char* keyName);
 
     /** Brightness 0..255 of one pixel as the screen shows it now; -1 when it can't be read. */
     float brightness (juce::Point<int> p);
