@@ -2,6 +2,8 @@
 
 #include "frame/RampedFrameGains.h"
 
+#include <algorithm>
+
 /** RampedFrameGains for a module whose channels of one sample frame share the frame's values: the first call of a
     frame (channel 0, or any call at other positions) computes them, the other channels of the frame reuse them. */
 class FrameSharedGains
@@ -19,22 +21,33 @@ public:
         return values;
     }
 
-    /** Opens one sample of `channel` for a module whose output gain acts on the whole mix, as
-        RampedFrameGains::openOnMix does. */
-    forcedinline OpenedSample openOnMix (const FxModuleFrame& frame, int channel, float x, const FramePositions& at,
-                                         bool ready = true) noexcept
+    /** RampedFrameGains::runOnMix, the frame's values shared by its channels. */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline float runOnMix (Module& module, int channel, float x, const FramePositions& at,
+                                 Extra&&... extra) noexcept
     {
-        if (frame.follow.isInactive())
-            return OpenedSample::unchanged (x);
-        return OpenedSample::gainedOnMix (valuesAt (frame, channel, at), x, ready);
+        if (module.frame.follow.isInactive())
+            return x;
+        return runOnMixAt<effect> (module, valuesAt (module.frame, channel, at), channel, x, extra...);
     }
 
-    /** The values of frames start .. start + count - 1 of `block` into `out`, each as its channel 0 takes them. */
-    forcedinline void valuesOfRun (const FxModuleFrame& frame, const ChainBlock& block, int start, int count,
-                                   FrameValues* out) noexcept
+    /** Runs a block that holdsStereoFrames through `module` in runs of up to runLength frames: each run's frame
+        values, as channel 0 of each frame takes them, then `(module.*run) (block, start, count, values)`. The last
+        frame's values are kept for its channel 1. */
+    template <int runLength, auto run, typename Module>
+    void forEachRun (Module& module, const ChainBlock& block) noexcept
     {
-        for (int k = 0; k < count; ++k)
-            out[k] = valuesAt (frame, 0, block.positionsAt (start + k));
+        FrameValues runValues[runLength];
+        for (int start = 0; start < block.numSamples; start += runLength)
+        {
+            const int count = std::min (runLength, block.numSamples - start);
+            for (int k = 0; k < count; ++k)
+                runValues[k] = gains.valuesAt (module.frame, block.positionsAt (start + k));
+            values = runValues[count - 1];
+            positions = block.positionsAt (start + count - 1);
+            newFrame = true;
+            (module.*run) (block, start, count, runValues);
+        }
     }
 
     /** True when the last call computed the values afresh (a module sweeps its own controls again then). */

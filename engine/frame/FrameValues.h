@@ -94,34 +94,13 @@ forcedinline FrameValues sweptValues (const FxModuleFrame& frame, const FramePos
     return values;
 }
 
-/** One sample as a module's per-sample road opens it (RampedFrameGains::openOnMix and its kin): either the module
-    returns `passed` at once, or its effect runs on `xi`, the sample times the input gain, with the frame's values. */
-struct OpenedSample
+/** One sample inside a module's per-sample road (RampedFrameGains::runOnMix and its kin): the sample as it came,
+    the sample times the input gain, and the frame's values. */
+struct FrameSample
 {
-    bool runs;    // false: the module returns `passed`
-    float passed; // what the module returns when its effect does not run
-    float x;      // the sample as it came
-    float xi;     // x times the input gain
+    float x;
+    float xi;
     FrameValues f;
-
-    /** The sample passing unchanged. */
-    static OpenedSample unchanged (float x) noexcept { return {false, x, x, x, {}}; }
-
-    /** The sample at a frame's values: with the mix off (or `ready` false) it passes through both gains. */
-    static OpenedSample gainedOnMix (const FrameValues& f, float x, bool ready = true) noexcept
-    {
-        const float xi = x * f.gIn;
-        if (f.mixOff() || !ready)
-            return {false, f.gOut * xi, x, xi, f};
-        return {true, 0.0f, x, xi, f};
-    }
-
-    /** The sample at a frame's values: with the mix off it passes through the input gain alone. */
-    static OpenedSample gainedOnWet (const FrameValues& f, float x) noexcept
-    {
-        const float xi = x * f.gIn;
-        return {!f.mixOff(), xi, x, xi, f};
-    }
 
     /** The output with the output gain on the whole mix. */
     float gainOnMix (float wet) const noexcept { return f.gainOnMix (xi, wet); }
@@ -129,4 +108,35 @@ struct OpenedSample
     float gainOnWet (float wet) const noexcept { return f.gainOnWet (xi, wet); }
     /** The output with the output gain on the whole mix, the mix held within 0..100 %. */
     float gainOnMixHeld (float wet) const noexcept { return f.gainOnMixHeld (xi, wet); }
+    /** The sample through both gains, as a module whose output gain acts on the whole mix gives it without effect. */
+    float throughGains() const noexcept { return f.gOut * xi; }
+};
+
+/** The sample of `channel` at a frame's values `f`, with the output gain on the whole mix: x through both gains while
+    the mix is off, otherwise what the module's `(module.*effect) (sample, channel, extra...)` gives, a forcedinline
+    member (a lambda handed in would be left a call per sample). */
+template <auto effect, typename Module, typename... Extra>
+forcedinline float runOnMixAt (Module& module, const FrameValues& f, int channel, float x, Extra&&... extra) noexcept
+{
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return f.gOut * xi;
+    return (module.*effect) (FrameSample{x, xi, f}, channel, extra...);
+}
+
+/** runOnMixAt for a module whose output gain acts on the wet part only: x through the input gain alone while the mix
+    is off. */
+template <auto effect, typename Module, typename... Extra>
+forcedinline float runOnWetAt (Module& module, const FrameValues& f, int channel, float x, Extra&&... extra) noexcept
+{
+    const float xi = x * f.gIn;
+    if (f.mixOff())
+        return xi;
+    return (module.*effect) (FrameSample{x, xi, f}, channel, extra...);
+}
+
+/** Both samples of a stereo frame as a module's stereo effect gives them. */
+struct StereoSample
+{
+    float left, right;
 };

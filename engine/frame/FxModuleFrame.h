@@ -27,17 +27,23 @@
 
     The frame's values (progress t, sweep position, mix, input and output gain) come once a frame for both channels
     from RampedFrameGains (the gains on DecibelRamps, FrameValues.h), and a module sweeps its own pairs with t. The
-    per-sample road opens and closes each sample through the frame, leaving the module its effect:
+    frame runs each sample's road around the module's effect, a forcedinline member that gets the sample times the
+    input gain and the frame's values and gives the output through one of the frame's forms:
 
-        const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-        if (!s.runs)
-            return s.passed;                     // Inactive: x itself; mix off: x through both gains
-        return s.gainOnMix (effect (s.xi, threshold.sweep (s.f.t)));
+        forcedinline float effect (const FrameSample& s, int channel)
+        {
+            return s.gainOnMix (shaped (s.xi, threshold.sweep (s.f.t)));
+        }
+        ... return gains.runOnMix<&Module::effect> (*this, channel, x, {stutterPos, stutterLength, refreshPos,
+                                                                      refreshLength});
 
-    openOnWet is the same for a module whose output gain acts on the wet part only (with the mix off, x through the
-    input gain alone), openWhereMixOn for one whose ramps step only on frames whose mix is on (which frames step a
-    ramp decides its bits). A stereo frame takes its values from valuesAt (or valuesWhereMixOn) and closes with
-    the same forms, FrameValues::gainOnMix, gainOnWet and their Held kin, on floats or on FloatLanes.
+    runOnMix gives x itself while the follow mode is Inactive and x through both gains while the mix is off;
+    runOnWet is the same for a module whose output gain acts on the wet part only (with the mix off, x through the
+    input gain alone), runWhereMixOn for one whose ramps step only on frames whose mix is on (which frames step a
+    ramp decides its bits). runStereoFramesOnMix and its kin run a stereo block's frames the same way, and
+    FrameSharedGains::forEachRun hands a module the values of a run of frames. The output forms are
+    FrameValues::gainOnMix, gainOnWet and their Held kin, on floats or on FloatLanes. An effect handed in as a
+    lambda would be left a call per sample; a forcedinline member is inlined.
     The limiter runs once per block instead: processBlock (buffer, stutterPos, stutterLength, refreshPos,
     refreshLength) and getLatencySamples(), its look-ahead, which the engine reports while the limiter is active.
 

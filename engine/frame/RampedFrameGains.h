@@ -28,66 +28,71 @@ public:
         return true;
     }
 
-    /** Opens one sample of a module whose output gain acts on the whole mix: x unchanged while the follow mode is
-        Inactive (the ramps left alone); x through both gains while the mix is off or the module is not `ready`. */
-    forcedinline OpenedSample openOnMix (const FxModuleFrame& frame, float x, const FramePositions& at,
-                                         bool ready = true) noexcept
+    /** The per-sample road of `module` (its `frame` the frame) with the output gain on the whole mix: x unchanged
+        while the follow mode is Inactive (the ramps left alone), x through both gains while the mix is off,
+        otherwise what `(module.*effect) (sample, channel, extra...)` gives (runOnMixAt). */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline float runOnMix (Module& module, int channel, float x, const FramePositions& at,
+                                 Extra&&... extra) noexcept
     {
-        if (frame.follow.isInactive())
-            return OpenedSample::unchanged (x);
-        return OpenedSample::gainedOnMix (valuesAt (frame, at), x, ready);
+        if (module.frame.follow.isInactive())
+            return x;
+        return runOnMixAt<effect> (module, valuesAt (module.frame, at), channel, x, extra...);
     }
 
-    /** Opens one sample of a module whose output gain acts on the wet part only: x unchanged while the follow mode is
-        Inactive; x through the input gain alone while the mix is off. */
-    forcedinline OpenedSample openOnWet (const FxModuleFrame& frame, float x, const FramePositions& at) noexcept
+    /** runOnMix for a module whose output gain acts on the wet part only: with the mix off, x through the input gain
+        alone. */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline float runOnWet (Module& module, int channel, float x, const FramePositions& at,
+                                 Extra&&... extra) noexcept
     {
-        if (frame.follow.isInactive())
-            return OpenedSample::unchanged (x);
-        return OpenedSample::gainedOnWet (valuesAt (frame, at), x);
+        if (module.frame.follow.isInactive())
+            return x;
+        return runOnWetAt<effect> (module, valuesAt (module.frame, at), channel, x, extra...);
     }
 
-    /** Opens one sample of a module whose ramps step only on frames whose mix is on: x unchanged while the follow
-        mode is Inactive or the mix is off. */
-    forcedinline OpenedSample openWhereMixOn (const FxModuleFrame& frame, float x, const FramePositions& at) noexcept
+    /** runOnMix for a module whose ramps step only on frames whose mix is on: with the mix off, x unchanged. */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline float runWhereMixOn (Module& module, int channel, float x, const FramePositions& at,
+                                      Extra&&... extra) noexcept
     {
-        FrameValues values;
-        if (frame.follow.isInactive() || !valuesWhereMixOn (frame, at, values))
-            return OpenedSample::unchanged (x);
-        return {true, x, x, x * values.gIn, values};
+        FrameValues f;
+        if (module.frame.follow.isInactive() || !valuesWhereMixOn (module.frame, at, f))
+            return x;
+        return (module.*effect) (FrameSample{x, x * f.gIn, f}, channel, extra...);
     }
 
-    /** Opens a stereo frame of a module whose output gain acts on the whole mix, both samples in place: false with
-        them through both gains when the mix is off; otherwise true with them times the input gain, and the frame's
-        values in `values`. */
-    forcedinline bool openPairOnMix (const FxModuleFrame& frame, float& left, float& right, const FramePositions& at,
-                                     FrameValues& values) noexcept
+    /** Runs the stereo road of `module` over a block that holdsStereoFrames, the output gain on the whole mix: a frame
+        whose mix is off passes through both gains; any other takes `(module.*effect) (values, left times the input
+        gain, right times it, extra...)`, a forcedinline member giving a StereoSample. */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline void runStereoFramesOnMix (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
     {
-        values = valuesAt (frame, at);
-        if (values.mixOff())
+        runStereoFrames<effect, false> (module, block, extra...);
+    }
+
+    /** runStereoFramesOnMix for a module whose output gain acts on the wet part only: a frame whose mix is off passes
+        through the input gain alone. */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline void runStereoFramesOnWet (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
+    {
+        runStereoFrames<effect, true> (module, block, extra...);
+    }
+
+    /** Runs the stereo road of a module whose ramps step only on frames whose mix is on over a block that
+        holdsStereoFrames: a frame whose mix is off passes unchanged; any other takes `(module.*effect) (values, left,
+        right, extra...)`, a forcedinline member that works on both samples in place. */
+    template <auto effect, typename Module, typename... Extra>
+    forcedinline void runStereoFramesWhereMixOn (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
+    {
+        float* const left = block.channels[0];
+        float* const right = block.channels[1];
+        for (int i = 0; i < block.numSamples; ++i)
         {
-            values.throughGains (left, right);
-            return false;
+            FrameValues f;
+            if (valuesWhereMixOn (module.frame, block.positionsAt (i), f))
+                (module.*effect) (f, left[i], right[i], extra...);
         }
-        values.throughInputGain (left, right);
-        return true;
-    }
-
-    /** Opens a stereo frame of a module whose output gain acts on the wet part only: both samples times the input
-        gain in place, the frame's values in `values`, and false when the mix is off. */
-    forcedinline bool openPairOnWet (const FxModuleFrame& frame, float& left, float& right, const FramePositions& at,
-                                     FrameValues& values) noexcept
-    {
-        values = valuesAt (frame, at);
-        values.throughInputGain (left, right);
-        return !values.mixOff();
-    }
-
-    /** Steps both ramps to the sweep position of `values` and sets its gains. */
-    forcedinline void takeGains (const FxModuleFrame& frame, FrameValues& values) noexcept
-    {
-        values.gIn = input.gainAt (frame.inputGain.start(), frame.inputGain.end(), values.pos, values.length);
-        values.gOut = output.gainAt (frame.outputGain.start(), frame.outputGain.end(), values.pos, values.length);
     }
 
     /** Forgets both ramps' anchors. */
@@ -98,6 +103,35 @@ public:
     }
 
 private:
+    // Steps both ramps to the sweep position of `values` and sets its gains.
+    forcedinline void takeGains (const FxModuleFrame& frame, FrameValues& values) noexcept
+    {
+        values.gIn = input.gainAt (frame.inputGain.start(), frame.inputGain.end(), values.pos, values.length);
+        values.gOut = output.gainAt (frame.outputGain.start(), frame.outputGain.end(), values.pos, values.length);
+    }
+
+    template <auto effect, bool outputGainOnWet, typename Module, typename... Extra>
+    forcedinline void runStereoFrames (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
+    {
+        float* const left = block.channels[0];
+        float* const right = block.channels[1];
+        for (int i = 0; i < block.numSamples; ++i)
+        {
+            const auto f = valuesAt (module.frame, block.positionsAt (i));
+            if (f.mixOff())
+            {
+                if (outputGainOnWet)
+                    f.throughInputGain (left[i], right[i]);
+                else
+                    f.throughGains (left[i], right[i]);
+                continue;
+            }
+            const StereoSample y = (module.*effect) (f, left[i] * f.gIn, right[i] * f.gIn, extra...);
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+
     DecibelRamp input;
     DecibelRamp output;
 };

@@ -39,19 +39,21 @@ float BitcrusherModule::quantise (float xi, float depth) noexcept
     return juce::jlimit (-1.0f, 1.0f, std::round ((xi + dither) / step) * step);
 }
 
-float BitcrusherModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                             int refreshLength) noexcept
+forcedinline float BitcrusherModule::effect (const FrameSample& s, int channel) noexcept
 {
-    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-
     const float depth = bits.sweep (s.f.t);
     auto& state = channels[channel > 0 ? 1 : 0];
     if (state.counter % holdLength (depth) == 0)
         state.held = quantise (s.xi, depth);
     state.counter = (state.counter + 1) % counterPeriod;
     return s.gainOnMix (state.held);
+}
+
+float BitcrusherModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                             int refreshLength) noexcept
+{
+    return gains.runOnMix<&BitcrusherModule::effect> (*this, channel, x,
+                                                      {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -34,6 +34,9 @@ public:
     SweptControl bits{16.0f, 1.0f, 16.0f};
 
 private:
+    // The hold and the quantiser on one sample, inside the frame's road and forced inline into it: the output from the
+    // input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;

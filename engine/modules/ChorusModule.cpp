@@ -103,13 +103,10 @@ forcedinline float ChorusModule::wetOf (int k, float sum) noexcept
     return saturated (c.smoothed);
 }
 
-forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                           int refreshLength) noexcept
+forcedinline float ChorusModule::effect (const FrameSample& s, int channel) noexcept
 {
-    const auto s = gains.openOnMix (frame, channel, x, {stutterPos, stutterLength, refreshPos, refreshLength},
-                                    sampleRate > 0.0f && lines.isReady());
-    if (!s.runs)
-        return s.passed;
+    if (sampleRate <= 0.0f || !lines.isReady())
+        return s.throughGains();
     if (gains.startedFrame())
         startFrame (depth.sweep (s.f.t), rate.sweep (s.f.t));
     const int k = channel > 0 ? 1 : 0;
@@ -122,17 +119,22 @@ forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos,
     return s.gainOnMix (wetOf (k, sum));
 }
 
+forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                           int refreshLength) noexcept
+{
+    return gains.runOnMix<&ChorusModule::effect> (*this, channel, x,
+                                                  {stutterPos, stutterLength, refreshPos, refreshLength});
+}
+
 float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                    int refreshLength) noexcept
 {
     return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
-void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
+void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept
 {
     auto& [l, r] = channels;
-    FrameValues values[subBlock];
-    gains.valuesOfRun (frame, block, start, count, values);
     float delays[subBlock][numVoices];
     for (int k = 0; k < count; ++k)
         if (!values[k].mixOff())
@@ -210,6 +212,5 @@ void ChorusModule::processBlock (const ChainBlock& block) noexcept
                       });
         return;
     }
-    for (int start = 0; start < block.numSamples; start += subBlock)
-        processStereoRun (block, start, std::min (subBlock, block.numSamples - start));
+    gains.forEachRun<subBlock, &ChorusModule::processStereoRun> (*this, block);
 }

@@ -36,6 +36,9 @@ public:
     static constexpr int numVoices = 3;
 
 private:
+    // The voices on one sample, inside the frame's road and forced inline into it: the output from the input-gained
+    // sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     struct Channel
     {
         std::array<float, numVoices> phase{};
@@ -58,8 +61,8 @@ private:
                     int refreshLength) noexcept;
     // Both channels of frames start .. start + count - 1 at once, for channel records whose phases and write
     // indexes agree: the controls of every frame first, then the signal with left and right side by side, each
-    // step as sampleOf takes it for channel 0 and then channel 1.
-    void processStereoRun (const ChainBlock& block, int start, int count) noexcept;
+    // step as sampleOf takes it for channel 0 and then channel 1; `values` holds each frame's values.
+    void processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;

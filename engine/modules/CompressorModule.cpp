@@ -94,15 +94,8 @@ void CompressorModule::startStretchAt (float t, int pos, int length) noexcept
     core.setControls (lastLevelControls[0], lastLevelControls[1], attack.sweep (t), release.sweep (t));
 }
 
-float CompressorModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+forcedinline float CompressorModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (sampleRate <= 0.0f)
-        return x;
-    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed; // the envelope holds while the mix is off
-
     const int c = juce::jlimit (0, 1, channel);
     if (c == 0)
     {
@@ -110,6 +103,16 @@ float CompressorModule::processSample (float x, int channel, int stutterPos, int
         currentGain = core.detect (s.xi);
     }
     return s.gainOnMixHeld (core.shape (c, currentGain, s.xi));
+}
+
+float CompressorModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                       int refreshLength) noexcept
+{
+    if (sampleRate <= 0.0f)
+        return x;
+    // The envelope holds while the mix is off.
+    return gains.runOnMix<&CompressorModule::effect> (*this, channel, x,
+                                                      {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 void CompressorModule::processBlock (const ChainBlock& block) noexcept

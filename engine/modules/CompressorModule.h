@@ -37,6 +37,9 @@ public:
     SweptControl release{100.0f, 1.0f, 1000.0f};
 
 private:
+    // The detector (on channel 0) and the gain stage on one sample, inside the frame's road and forced inline into it:
+    // the output from the input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     struct TimeCoefficients
     {
         double attack = 0.0, release = 0.0;

@@ -98,19 +98,22 @@ float DeesserModule::wetSample (int channel, float xi) noexcept
                     thresholdGain (smoothedThreshold));
 }
 
-float DeesserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+forcedinline float DeesserModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (numChannels < 1)
-        return x;
-    const auto s = frameGains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
     const int k = juce::jlimit (0, numChannels - 1, channel);
     if (k <= lastRecord)
         stepSmoothers (frequency.sweep (s.f.t), threshold.sweep (s.f.t));
     lastRecord = k;
     return s.gainOnMix (wetSample (k, s.xi));
+}
+
+float DeesserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
+{
+    if (numChannels < 1)
+        return x;
+    return frameGains.runOnMix<&DeesserModule::effect> (*this, channel, x,
+                                                        {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -121,14 +124,11 @@ float DeesserModule::processSample (float x, int channel, int stutterPos, int st
 
 // Both channels side by side: the frame's values, the smoothers and the crossover's design once, then the two band
 // splits, envelopes and gains in lanes 0 and 1, by processSample's operations.
-forcedinline void DeesserModule::stereoFrame (float& left, float& right, const FramePositions& at,
-                                              LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
-                                              FloatLanes attack, FloatLanes release) noexcept
+forcedinline StereoSample DeesserModule::stereoEffect (const FrameValues& f, float xl, float xr,
+                                                       LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
+                                                       FloatLanes attack, FloatLanes release) noexcept
 {
-    FrameValues f;
-    if (!frameGains.openPairOnMix (frame, left, right, at, f))
-        return;
-    const FloatLanes xi = FloatLanes::pair (left, right);
+    const FloatLanes xi = FloatLanes::pair (xl, xr);
     stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
     // Designed once for both channels; the right crossover takes the left one's design after the block.
     const float cutoff = juce::jmin (smoothedCrossover, highestCrossover);
@@ -138,12 +138,10 @@ forcedinline void DeesserModule::stereoFrame (float& left, float& right, const F
         records[0].bands.setCutoffFrequency (cutoff);
         bands.takeCoefficients (records[0].bands);
     }
-
     const FloatLanes wet = deessed (bands, xi, envelope, attack, release, thresholdGain (smoothedThreshold));
     const FloatLanes y = f.gainOnMix (xi, wet);
-    left = y.first();
-    right = y.lane (1);
     lastRecord = 1;
+    return {y.first(), y.lane (1)};
 }
 
 void DeesserModule::processBlock (const ChainBlock& block) noexcept
@@ -157,7 +155,7 @@ void DeesserModule::processBlock (const ChainBlock& block) noexcept
     auto envelope = FloatLanes::pair (records[0].envelope, records[1].envelope);
     const auto attack = FloatLanes::pair (records[0].attackCoefficient, records[1].attackCoefficient);
     const auto release = FloatLanes::pair (records[0].releaseCoefficient, records[1].releaseCoefficient);
-    forEachStereoFrame<&DeesserModule::stereoFrame> (*this, block, bands, envelope, attack, release);
+    frameGains.runStereoFramesOnMix<&DeesserModule::stereoEffect> (*this, block, bands, envelope, attack, release);
     bands.store();
     setCrossover (1, records[0].crossover);
     records[0].envelope = envelope.first();

@@ -37,6 +37,9 @@ public:
     SweptControl threshold{-20.0f, -50.0f, 0.0f};
 
 private:
+    // The band split and the reduction on one sample, inside the frame's road and forced inline into it: the output
+    // from the input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
@@ -50,11 +53,11 @@ private:
     };
 
     forcedinline float wetSample (int channel, float xi) noexcept;
-    // Both channels of a stereo block's frame, the band splits and envelopes side by side in `bands` and `envelope`;
-    // forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at,
-                                   LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope, FloatLanes attack,
-                                   FloatLanes release) noexcept;
+    // Both input-gained channels of a stereo block's frame, the band splits and envelopes side by side in `bands`
+    // and `envelope`; forced inline into the frame's stereo road.
+    forcedinline StereoSample stereoEffect (const FrameValues& f, float xl, float xr,
+                                            LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
+                                            FloatLanes attack, FloatLanes release) noexcept;
     // Hands the swept values to the smoothers and takes their next values, once per sample frame.
     forcedinline void stepSmoothers (float frequencyHz, float thresholdDb) noexcept;
 

@@ -89,15 +89,8 @@ float DelayModule::targetDelaySamples (float ms, float bpm) noexcept
     return readDelay (seconds * sampleRate);
 }
 
-forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength, float bpm) noexcept
+forcedinline float DelayModule::effect (const FrameSample& s, int channel, float bpm) noexcept
 {
-    if (channel < 0 || channel > 1 || !prepared)
-        return x;
-    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-
     const float fb = feedback.sweep (s.f.t);
     if (channel == 0)
         glideTowards (time.sweep (s.f.t), bpm);
@@ -108,6 +101,15 @@ forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, 
     const float e = line.popSample (0, d);
     line.pushSample (0, feedbackInput (channel, e, s.xi, fb));
     return s.gainOnMix (e);
+}
+
+forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength, float bpm) noexcept
+{
+    if (channel < 0 || channel > 1 || !prepared)
+        return x;
+    return gains.runOnMix<&DelayModule::effect> (*this, channel, x,
+                                                 {stutterPos, stutterLength, refreshPos, refreshLength}, bpm);
 }
 
 forcedinline void DelayModule::glideTowards (float ms, float bpm) noexcept
@@ -141,20 +143,16 @@ float DelayModule::processSample (float x, int channel, int stutterPos, int stut
 
 // The gains, the feedback and the glide once, then channel 0's steps before channel 1's, as two calls of
 // processSample would take them.
-forcedinline void DelayModule::stereoFrame (float& left, float& right, const FramePositions& at, float bpm) noexcept
+forcedinline StereoSample DelayModule::stereoEffect (const FrameValues& f, float sL, float sR, float bpm) noexcept
 {
-    FrameValues f;
-    if (!gains.openPairOnMix (frame, left, right, at, f))
-        return;
     const float fb = feedback.sweep (f.t);
     glideTowards (time.sweep (f.t), bpm);
     const float d = currentDelaySamples();
     const float eL = lines[0].popSample (0, d);
-    lines[0].pushSample (0, feedbackInput (0, eL, left, fb));
+    lines[0].pushSample (0, feedbackInput (0, eL, sL, fb));
     const float eR = lines[1].popSample (0, d);
-    lines[1].pushSample (0, feedbackInput (1, eR, right, fb));
-    left = f.gainOnMix (left, eL);
-    right = f.gainOnMix (right, eR);
+    lines[1].pushSample (0, feedbackInput (1, eR, sR, fb));
+    return {f.gainOnMix (sL, eL), f.gainOnMix (sR, eR)};
 }
 
 void DelayModule::processBlock (const ChainBlock& block) noexcept
@@ -167,5 +165,5 @@ void DelayModule::processBlock (const ChainBlock& block) noexcept
                                            block.refreshLength[i], block.bpm);
                       });
     else
-        forEachStereoFrame<&DelayModule::stereoFrame> (*this, block, block.bpm);
+        gains.runStereoFramesOnMix<&DelayModule::stereoEffect> (*this, block, block.bpm);
 }

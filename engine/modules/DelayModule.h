@@ -47,6 +47,9 @@ public:
     static constexpr float shortestDelay = 2.0f;
 
 private:
+    // The echo of one sample, inside the frame's road and forced inline into it: the output from the input-gained
+    // sample.
+    forcedinline float effect (const FrameSample& s, int channel, float bpm) noexcept;
     using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
 
     // Limited to shortestDelay..longestDelay; NaN gives the shortest.
@@ -59,8 +62,9 @@ private:
     // inside it stay calls.
     float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
                     float bpm) noexcept;
-    // Both channels of a stereo block's frame, forced inline into processBlock's loop; the lines' calls stay calls.
-    void stereoFrame (float& left, float& right, const FramePositions& at, float bpm) noexcept;
+    // Both input-gained channels of a stereo block's frame, forced inline into the frame's stereo road; the lines'
+    // calls stay calls.
+    StereoSample stereoEffect (const FrameValues& f, float sL, float sR, float bpm) noexcept;
     // Moves the smoothed delay one sample on towards the snapped target of `ms` at `bpm`.
     void glideTowards (float ms, float bpm) noexcept;
     // What channel `channel` pushes into its line for its echo `e`, its input-gained sample `s` and feedback `fb`;

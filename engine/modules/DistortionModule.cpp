@@ -125,21 +125,24 @@ forcedinline float DistortionModule::afterShaper (ChannelFilters& f, float shape
     return f.lowPass.processSample (f.bell.processSample (y));
 }
 
-forcedinline float DistortionModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
-                                                         int refreshPos, int refreshLength) noexcept
+forcedinline float DistortionModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (channel < 0 || channel > 1)
-        return x;
-    const auto s = gains.openWhereMixOn (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
     const float driveValue = drive.sweep (s.f.t);
     updateDrive (driveValue);
     updateTone (tone.sweep (s.f.t));
     auto& chain = filters[(size_t)channel];
     const float h = chain.highPass.processSample (s.xi);
-    return s.f.gainOnWet (x,
+    return s.f.gainOnWet (s.x,
                           afterShaper (chain, shape (static_cast<float> (h * driveGain)), expanderKnee (driveValue)));
+}
+
+forcedinline float DistortionModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
+                                                         int refreshPos, int refreshLength) noexcept
+{
+    if (channel < 0 || channel > 1)
+        return x;
+    return gains.runWhereMixOn<&DistortionModule::effect> (*this, channel, x,
+                                                           {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -150,11 +153,8 @@ float DistortionModule::processSample (float x, int channel, int stutterPos, int
 
 // Both channels of a frame share its progress, controls, designs and gains: worked out once, in the order channel
 // 0's call would, and the shaper runs both channels together.
-forcedinline void DistortionModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+forcedinline void DistortionModule::stereoEffect (const FrameValues& f, float& left, float& right) noexcept
 {
-    FrameValues f;
-    if (!gains.valuesWhereMixOn (frame, at, f))
-        return;
     const float driveValue = drive.sweep (f.t);
     updateDrive (driveValue);
     updateTone (tone.sweep (f.t));
@@ -172,5 +172,5 @@ void DistortionModule::processBlock (const ChainBlock& block) noexcept
     if (!holdsStereoFrames (block) || frame.follow.isInactive())
         processFramesOf<&DistortionModule::processFrameSample> (*this, block);
     else
-        forEachStereoFrame<&DistortionModule::stereoFrame> (*this, block);
+        gains.runStereoFramesWhereMixOn<&DistortionModule::stereoEffect> (*this, block);
 }

@@ -49,6 +49,9 @@ public:
     SweptControl tone{50.0f, 0.0f, 100.0f};
 
 private:
+    // The filters and the shaper on one sample, inside the frame's road and forced inline into it: the output from the
+    // input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // f of a and of b. For a frame, lanes 0 and 1 of a and of b go side by side into one four-lane call, so that its
     // lanes are full.
     template <typename F> static forcedinline void sideBySide (F f, float a, float b, float& fa, float& fb) noexcept
@@ -89,8 +92,8 @@ private:
     // processSample's body, forced inline into processBlock's loop.
     float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                               int refreshLength) noexcept;
-    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
+    // Both channels of a stereo block's frame whose mix is on, forced inline into the frame's stereo road.
+    forcedinline void stereoEffect (const FrameValues& f, float& left, float& right) noexcept;
     // From the shaped sample on: the output compensation, the band filter, the expander below `knee`, bell and
     // low-pass.
     float afterShaper (ChannelFilters& f, float shaped, float knee) noexcept;

@@ -77,12 +77,13 @@ forcedinline void ExciterModule::smoothAmount (double target) noexcept
 
 forcedinline FrameValues ExciterModule::valuesAt (float t) noexcept
 {
-    return {t,
-            0,
-            0,
-            sweepFine (frame.mix, t),
-            inputGain (sweepFine (frame.inputGain, t)),
-            outputGain (sweepFine (frame.outputGain, t))};
+    FrameValues values;
+    values.t = t;
+    values.pos = values.length = 0;
+    values.gIn = inputGain (sweepFine (frame.inputGain, t));
+    values.m = sweepFine (frame.mix, t);
+    values.gOut = outputGain (sweepFine (frame.outputGain, t));
+    return values;
 }
 
 forcedinline void ExciterModule::followFrequency (Channel& state, const Channel& other, float hz) noexcept
@@ -107,22 +108,23 @@ forcedinline float ExciterModule::excite (Channel& state, const Channel& other, 
     return outputGainOnMix (xi, wet, juce::jlimit (0.0f, 1.0f, f.mixFraction()), f.gOut);
 }
 
-forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
-                                                      int refreshPos, int refreshLength) noexcept
+forcedinline float ExciterModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
-        return x;
-    const auto s =
-        OpenedSample::gainedOnMix (valuesAt (frame.progress (stutterPos, stutterLength, refreshPos, refreshLength)), x);
-    if (!s.runs)
-        return s.passed;
-
     if (channel == 0)
         smoothAmount (amountTarget (sweepFine (amount, s.f.t)));
     auto& state = channels[(size_t)channel];
     const auto& other = channels[(size_t)(1 - channel)];
     followFrequency (state, other, highPassFrequency (sweepFine (frequency, s.f.t)));
     return excite (state, other, s.xi, s.f);
+}
+
+forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
+                                                      int refreshPos, int refreshLength) noexcept
+{
+    if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
+        return x;
+    return runOnMixAt<&ExciterModule::effect> (
+        *this, valuesAt (frame.progress (stutterPos, stutterLength, refreshPos, refreshLength)), channel, x);
 }
 
 float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -137,10 +139,10 @@ forcedinline void ExciterModule::stereoFrame (float& left, float& right, const F
     const auto f = valuesAt (frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength));
     if (f.mixOff())
         return f.throughGains (left, right);
+    const float xl = left * f.gIn, xr = right * f.gIn;
     smoothAmount (amountTarget (sweepFine (amount, f.t)));
     const float hz = highPassFrequency (sweepFine (frequency, f.t));
     followFrequency (channels[0], channels[1], hz);
-    const float xl = left * f.gIn, xr = right * f.gIn;
     left = excite (channels[0], channels[1], xl, f);
     followFrequency (channels[1], channels[0], hz);
     right = excite (channels[1], channels[0], xr, f);

@@ -33,6 +33,9 @@ public:
     SweptControl amount{50.0f, 0.0f, 100.0f};
 
 private:
+    // The circuit on one sample, inside the frame's road and forced inline into it: the output from the input-gained
+    // sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     struct Channel
     {
         ExciterCircuit circuit;

@@ -60,13 +60,10 @@ forcedinline float FlangerModule::delayOf (Channel& c) noexcept
     return std::min (std::max (ms / 1000.0f * sampleRate, 1.0f), lines.longestDelay());
 }
 
-float FlangerModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+forcedinline float FlangerModule::effect (const FrameSample& s, int channel) noexcept
 {
-    const auto s = gains.openOnMix (frame, channel, x, {stutterPos, stutterLength, refreshPos, refreshLength},
-                                    sampleRate > 0.0f && lines.isReady());
-    if (!s.runs)
-        return s.passed;
+    if (sampleRate <= 0.0f || !lines.isReady())
+        return s.throughGains();
     if (gains.startedFrame())
         startFrame (s.f.t);
     const int k = channel > 0 ? 1 : 0;
@@ -77,17 +74,22 @@ float FlangerModule::processSampleInline (float x, int channel, int stutterPos, 
     return s.gainOnMix (s.xi + z);
 }
 
+float FlangerModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
+{
+    return gains.runOnMix<&FlangerModule::effect> (*this, channel, x,
+                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
+}
+
 float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                     int refreshLength) noexcept
 {
     return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
-void FlangerModule::processStereoRun (const ChainBlock& block, int start, int count) noexcept
+void FlangerModule::processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept
 {
     auto& [l, r] = channels;
-    FrameValues values[subBlock];
-    gains.valuesOfRun (frame, block, start, count, values);
     float delays[subBlock][2], feedbacks[subBlock];
     for (int k = 0; k < count; ++k)
         if (!values[k].mixOff())
@@ -130,6 +132,5 @@ void FlangerModule::processBlock (const ChainBlock& block) noexcept
         processFramesOf<&FlangerModule::processSampleInline> (*this, block);
         return;
     }
-    for (int start = 0; start < block.numSamples; start += subBlock)
-        processStereoRun (block, start, std::min (subBlock, block.numSamples - start));
+    gains.forEachRun<subBlock, &FlangerModule::processStereoRun> (*this, block);
 }

@@ -40,6 +40,9 @@ public:
     SweptControl feedback{0.0f, -0.95f, 0.95f};
 
 private:
+    // The swept comb on one sample, inside the frame's road and forced inline into it: the output from the input-gained
+    // sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
@@ -60,8 +63,8 @@ private:
     float delayOf (Channel& c) noexcept;
     // Both channels of frames start .. start + count - 1 at once while the lines' write indexes agree: the controls
     // of every frame first, then the signal with left and right side by side, each step as processSampleInline
-    // takes it for channel 0 and then channel 1.
-    void processStereoRun (const ChainBlock& block, int start, int count) noexcept;
+    // takes it for channel 0 and then channel 1; `values` holds each frame's values.
+    void processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept;
 
     float sampleRate = 44100.0f;
     StereoDelayLine lines;

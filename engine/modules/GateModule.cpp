@@ -40,18 +40,21 @@ void GateModule::detect (const FrameValues& f, float h) noexcept
     sharedGain = detector.process (h);
 }
 
+forcedinline float GateModule::effect (const FrameSample& s, int channel) noexcept
+{
+    if (channel == 0)
+        detect (s.f, s.xi);
+    return s.f.gainOnWetHeld (s.x, s.xi * sharedGain);
+}
+
 float GateModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                        int refreshLength) noexcept
 {
     if (channel < 0 || channel > 1)
         return x;
     // The gains' ramps and the threshold's step only on frames whose mix is on.
-    const auto s = gains.openWhereMixOn (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-    if (channel == 0)
-        detect (s.f, s.xi);
-    return s.f.gainOnWetHeld (x, s.xi * sharedGain);
+    return gains.runWhereMixOn<&GateModule::effect> (*this, channel, x,
+                                                     {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
@@ -62,11 +65,8 @@ float GateModule::processSample (float x, int channel, int stutterPos, int stutt
 
 // The frame's values and the detector once, on the left sample; both channels take its gain. The arithmetic per
 // channel is processSample's, so both roads give the same samples.
-forcedinline void GateModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+forcedinline void GateModule::stereoEffect (const FrameValues& f, float& left, float& right) noexcept
 {
-    FrameValues f;
-    if (!gains.valuesWhereMixOn (frame, at, f))
-        return;
     const float h0 = left * f.gIn;
     detect (f, h0);
     left = f.gainOnWetHeld (left, h0 * sharedGain);
@@ -78,5 +78,5 @@ void GateModule::processBlock (const ChainBlock& block) noexcept
     if (!holdsStereoFrames (block) || frame.follow.isInactive())
         processFramesOf<&GateModule::processSampleInline> (*this, block);
     else
-        forEachStereoFrame<&GateModule::stereoFrame> (*this, block);
+        gains.runStereoFramesWhereMixOn<&GateModule::stereoEffect> (*this, block);
 }

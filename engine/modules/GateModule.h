@@ -34,11 +34,14 @@ public:
     SweptControl release{50.0f, 0.1f, 10000.0f};
 
 private:
+    // The detector (on channel 0) and the gate's gain on one sample, inside the frame's road and forced inline into it:
+    // the output from the input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
-    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
+    // Both channels of a stereo block's frame whose mix is on, forced inline into the frame's stereo road.
+    forcedinline void stereoEffect (const FrameValues& f, float& left, float& right) noexcept;
     // The detector's gain for the frame from channel 0's input-gained sample `h`; both channels take it.
     forcedinline void detect (const FrameValues& f, float h) noexcept;
     // Hands new swept values to the detector; an unchanged value costs no recomputation.

@@ -63,13 +63,8 @@ float PhaserModule::Chain::process (float x, float a, int count) noexcept
     return y;
 }
 
-float PhaserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                         int refreshLength) noexcept
+forcedinline float PhaserModule::effect (const FrameSample& s, int channel) noexcept
 {
-    const auto s = gains.openOnMix (frame, channel, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-
     float wet;
     if (channel <= 0)
     {
@@ -92,6 +87,13 @@ float PhaserModule::processSampleInline (float x, int channel, int stutterPos, i
         wet = right.process (s.xi, rightCoefficient, stages);
     }
     return s.gainOnMix (wet);
+}
+
+float PhaserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                         int refreshLength) noexcept
+{
+    return gains.runOnMix<&PhaserModule::effect> (*this, channel, x,
+                                                  {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float PhaserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -112,30 +112,29 @@ forcedinline float ReverbModule::wetSample (float s, int channel) noexcept
     return wet;
 }
 
+forcedinline float ReverbModule::effect (const FrameSample& s, int channel) noexcept
+{
+    takeNewShape();
+    return s.gainOnMix (wetSample (s.xi, channel));
+}
+
 float ReverbModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                    int refreshLength) noexcept
 {
     if (!network.isPrepared())
         return x;
-    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-    takeNewShape();
-    return s.gainOnMix (wetSample (s.xi, channel));
+    return gains.runOnMix<&ReverbModule::effect> (*this, channel, x,
+                                                  {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 // processSample's steps for channel 0 and then channel 1, the frame values and the shape check once (a shape taken
 // at channel 1 only acts from the next channel 0 on anyway).
-forcedinline void ReverbModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+forcedinline StereoSample ReverbModule::stereoEffect (const FrameValues& f, float sLeft, float sRight) noexcept
 {
-    FrameValues f;
-    if (!gains.openPairOnMix (frame, left, right, at, f))
-        return;
     takeNewShape();
-    const float wetLeft = wetSample (left, 0);
-    const float wetRight = wetSample (right, 1);
-    left = f.gainOnMix (left, wetLeft);
-    right = f.gainOnMix (right, wetRight);
+    const float wetLeft = wetSample (sLeft, 0);
+    const float wetRight = wetSample (sRight, 1);
+    return {f.gainOnMix (sLeft, wetLeft), f.gainOnMix (sRight, wetRight)};
 }
 
 void ReverbModule::processBlock (const ChainBlock& block) noexcept
@@ -143,5 +142,5 @@ void ReverbModule::processBlock (const ChainBlock& block) noexcept
     if (!holdsStereoFrames (block) || frame.follow.isInactive() || !network.isPrepared())
         processFramesOf (*this, block);
     else
-        forEachStereoFrame<&ReverbModule::stereoFrame> (*this, block);
+        gains.runStereoFramesOnMix<&ReverbModule::stereoEffect> (*this, block);
 }

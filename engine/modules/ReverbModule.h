@@ -88,8 +88,11 @@ private:
     // Takes the new tail, pre-delay and diffusion targets when a setter asked for it.
     void takeNewShape() noexcept;
     float wetSample (float s, int channel) noexcept;
-    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
+    // The network on one sample, inside the frame's road and forced inline into it: the output from the input-gained
+    // sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
+    // Both input-gained channels of a stereo block's frame, forced inline into the frame's stereo road.
+    forcedinline StereoSample stereoEffect (const FrameValues& f, float sLeft, float sRight) noexcept;
 
     float sampleRate = 44100.0f;
     float tailTarget = 0.2f, diffusionTarget = 0.7f, preDelayMsTarget = 0.0f;

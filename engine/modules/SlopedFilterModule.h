@@ -62,9 +62,13 @@ private:
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept
     {
-        const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-        if (!s.runs)
-            return s.passed;
+        return gains.runOnMix<&SlopedFilterModule::effect> (*this, channel, x,
+                                                            {stutterPos, stutterLength, refreshPos, refreshLength});
+    }
+
+    // The filter on one sample, inside the frame's road.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept
+    {
         return s.gainOnMix (cascade.process (s.xi, channel, frequency.sweep (s.f.t), q.sweep (s.f.t), slopeIndex()));
     }
 

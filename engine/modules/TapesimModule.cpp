@@ -102,15 +102,8 @@ inline void TapesimModule::updateAmount (float wowPercent, float flutterPercent)
     }
 }
 
-float TapesimModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+forcedinline float TapesimModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (channel < 0 || channel > 1)
-        return x;
-    const auto s = gains.openOnWet (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-
     const float w = wow.sweep (s.f.t);
     const float f = flutter.sweep (s.f.t);
     if (channel == 0)
@@ -118,6 +111,15 @@ float TapesimModule::processSample (float x, int channel, int stutterPos, int st
     const float d = delayed (channel, s.xi, w, f);
     updateAmount (w, f);
     return s.gainOnWet (machines[static_cast<size_t> (channel)].process (d));
+}
+
+float TapesimModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                    int refreshLength) noexcept
+{
+    if (channel < 0 || channel > 1)
+        return x;
+    return gains.runOnWet<&TapesimModule::effect> (*this, channel, x,
+                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 void TapesimModule::processBlock (const ChainBlock& block) noexcept

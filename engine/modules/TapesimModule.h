@@ -32,6 +32,9 @@ public:
     SweptControl flutter{25.0f, 0.0f, 100.0f};
 
 private:
+    // The wow, flutter and tape machine on one sample, inside the frame's road and forced inline into it: the output
+    // from the input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // The frames of a run that reach the cores: their delayed samples (then the cores' outputs), the cores' drive
     // and compensation, the mix as a fraction, the output gain and the frame's index in the block.
     struct Run

@@ -68,14 +68,8 @@ void TelephoneModule::updateFilters (float peakAmount) noexcept
         filters[1][stage].copyCoefficients (channel0[stage]);
 }
 
-float TelephoneModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept
+forcedinline float TelephoneModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (channel < 0 || channel > 1)
-        return x;
-    const auto s = gains.openOnWet (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
     updateFilters (peak.sweep (s.f.t));
     auto& chain = filters[(size_t)channel];
     const float y = chain[lowPass].processSample (chain[peaking].processSample (chain[highPass].processSample (s.xi)));
@@ -83,6 +77,15 @@ float TelephoneModule::processSampleInline (float x, int channel, int stutterPos
     // gainOnWet, and the telephone keeps its bits.
     const float mix = s.f.mixFraction();
     return mix * s.f.gOut * y + (1.0f - mix) * s.xi;
+}
+
+float TelephoneModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                            int refreshLength) noexcept
+{
+    if (channel < 0 || channel > 1)
+        return x;
+    return gains.runOnWet<&TelephoneModule::effect> (*this, channel, x,
+                                                     {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float TelephoneModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -31,6 +31,9 @@ public:
     SweptControl peak{50.0f, 0.0f, 100.0f};
 
 private:
+    // The band filters on one sample, inside the frame's road and forced inline into it: the output from the
+    // input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;

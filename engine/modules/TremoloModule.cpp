@@ -65,13 +65,8 @@ void TremoloModule::advanceGate (float speedHz, float depthPercent) noexcept
                                 std::max (speedLimited, slowestSmoothingSpeed));
 }
 
-float TremoloModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+forcedinline float TremoloModule::effect (const FrameSample& s, int channel) noexcept
 {
-    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-
     if (channel <= 0)
         advanceGate (speed.sweep (s.f.t), depth.sweep (s.f.t));
 
@@ -81,6 +76,13 @@ float TremoloModule::processSampleInline (float x, int channel, int stutterPos, 
         g = 0.0;
     smoothed[k] = g;
     return s.gainOnMix (static_cast<float> (g) * s.xi);
+}
+
+float TremoloModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
+{
+    return gains.runOnMix<&TremoloModule::effect> (*this, channel, x,
+                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
 }
 
 float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -32,6 +32,9 @@ public:
     SweptControl depth{50.0f, 0.0f, 100.0f};
 
 private:
+    // The gate's smoothed gain on one sample, inside the frame's road and forced inline into it: the output from the
+    // input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;

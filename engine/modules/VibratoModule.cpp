@@ -52,12 +52,8 @@ forcedinline void VibratoModule::advance (float rateHz) noexcept
     writeIndex = writeIndex + 1 < bufferLength ? writeIndex + 1 : 0;
 }
 
-float VibratoModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+forcedinline float VibratoModule::effect (const FrameSample& s, int channel) noexcept
 {
-    const auto s = gains.openOnWet (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
     if (bufferLength < 2)
         return s.f.gOut * s.xi; // not prepared: no delay to read
 
@@ -68,6 +64,13 @@ float VibratoModule::processSampleInline (float x, int channel, int stutterPos, 
     return s.gainOnWet (wet);
 }
 
+float VibratoModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                          int refreshLength) noexcept
+{
+    return gains.runOnWet<&VibratoModule::effect> (*this, channel, x,
+                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
+}
+
 float VibratoModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                     int refreshLength) noexcept
 {
@@ -76,18 +79,14 @@ float VibratoModule::processSample (float x, int channel, int stutterPos, int st
 
 // The controls swept once: channel 0 reads, then the oscillator and the write index move on, then channel 1 reads,
 // as two calls of processSampleInline do.
-forcedinline void VibratoModule::stereoFrame (float& left, float& right, const FramePositions& at, float* leftLine,
-                                              float* rightLine) noexcept
+forcedinline StereoSample VibratoModule::stereoEffect (const FrameValues& f, float xl, float xr, float* leftLine,
+                                                       float* rightLine) noexcept
 {
-    FrameValues f;
-    if (!gains.openPairOnWet (frame, left, right, at, f))
-        return;
     const float depthPercent = depth.sweep (f.t);
-    const float wetL = writeAndRead (leftLine, left, delayAt (depthPercent));
+    const float wetL = writeAndRead (leftLine, xl, delayAt (depthPercent));
     advance (rate.sweep (f.t));
-    const float wetR = writeAndRead (rightLine, right, delayAt (depthPercent));
-    left = f.gainOnWet (left, wetL);
-    right = f.gainOnWet (right, wetR);
+    const float wetR = writeAndRead (rightLine, xr, delayAt (depthPercent));
+    return {f.gainOnWet (xl, wetL), f.gainOnWet (xr, wetR)};
 }
 
 void VibratoModule::processBlock (const ChainBlock& block) noexcept
@@ -95,6 +94,6 @@ void VibratoModule::processBlock (const ChainBlock& block) noexcept
     if (!holdsStereoFrames (block) || frame.follow.isInactive() || bufferLength < 2)
         processFramesOf<&VibratoModule::processSampleInline> (*this, block);
     else
-        forEachStereoFrame<&VibratoModule::stereoFrame> (*this, block, buffer.getWritePointer (0),
-                                                         buffer.getWritePointer (1));
+        gains.runStereoFramesOnWet<&VibratoModule::stereoEffect> (*this, block, buffer.getWritePointer (0),
+                                                                  buffer.getWritePointer (1));
 }

@@ -29,6 +29,9 @@ public:
     SweptControl depth{50.0f, 0.0f, 100.0f};
 
 private:
+    // The modulated delay on one sample, inside the frame's road and forced inline into it: the output from the
+    // input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
     forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
                                             int refreshLength) noexcept;
@@ -38,9 +41,10 @@ private:
     float writeAndRead (float* data, float xi, float delay) noexcept;
     // Moves the oscillator on by a sample at the rate (Hz), and the write index by one slot.
     void advance (float rateHz) noexcept;
-    // Both channels of a stereo block's frame, through the channels' lines; forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at, float* leftLine,
-                                   float* rightLine) noexcept;
+    // Both input-gained channels of a stereo block's frame, through the channels' lines; forced inline into the
+    // frame's stereo road.
+    forcedinline StereoSample stereoEffect (const FrameValues& f, float xl, float xr, float* leftLine,
+                                            float* rightLine) noexcept;
 
     float sampleRate = 44100.0f;
     // Always two channels, sized in prepare: the audio thread never resizes it.

@@ -76,15 +76,9 @@ float VinylModule::mixed (float xi, float n, float mixFraction, float gOut, Edge
     return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
 }
 
-float VinylModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                        int refreshLength, std::uint32_t frameNumber) noexcept
+forcedinline float VinylModule::effect (const FrameSample& s, int channel, std::uint32_t frameNumber,
+                                        const FramePositions& at) noexcept
 {
-    if (stutterLength <= 0 || refreshLength <= 0)
-        return x;
-    const auto s = gains.openOnMix (frame, x, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (!s.runs)
-        return s.passed;
-
     const float a = ageAt (s.f.t);
     float n = 0.0f;
     if (numChannels < 2)
@@ -100,7 +94,16 @@ float VinylModule::processSampleInline (float x, int channel, int stutterPos, in
         n = channel != 0 ? held[1] : held[0];
     }
     return mixed (s.xi, n, s.f.mixFraction(), s.f.gOut,
-                  edgeFades (stutterPos, stutterLength, refreshPos, refreshLength));
+                  edgeFades (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength));
+}
+
+float VinylModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
+                                        int refreshLength, std::uint32_t frameNumber) noexcept
+{
+    if (stutterLength <= 0 || refreshLength <= 0)
+        return x;
+    const FramePositions at{stutterPos, stutterLength, refreshPos, refreshLength};
+    return gains.runOnMix<&VinylModule::effect> (*this, channel, x, at, frameNumber, at);
 }
 
 float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,

@@ -35,6 +35,10 @@ public:
     SweptControl age{50.0f, 0.0f, 100.0f};
 
 private:
+    // The record noise on one sample (frame `frameNumber`), inside the frame's road and forced inline into it: the
+    // output from the input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel, std::uint32_t frameNumber,
+                               const FramePositions& at) noexcept;
     // The edge-fade gains of one frame: the noisy sum is multiplied by the first, then by the second.
     struct EdgeFades
     {

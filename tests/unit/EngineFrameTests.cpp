@@ -62,11 +62,11 @@ TEST (EngineFrame, ControlsClampAndIgnoreNaN)
     EXPECT_EQ (follow.get(), 2);
 }
 
-// Each opening of the per-sample road with the follow mode Inactive, the mix just below and just above its fast
-// path's edge: whether the effect runs, and what the module returns when it does not. Input gain +6 dB, output -6 dB.
-TEST (EngineFrame, OpeningsPassWhatTheirOutputFormGivesWithoutTheEffect)
+// Each of the frame's per-sample roads with the follow mode Inactive, the mix just below and just above its fast
+// path's edge: whether the effect runs, and what the road gives when it does not. Input gain +6 dB, output -6 dB.
+TEST (EngineFrame, RoadsPassWhatTheirOutputFormGivesWithoutTheEffect)
 {
-    enum class Opening
+    enum class Road
     {
         onMix,
         onWet,
@@ -74,26 +74,40 @@ TEST (EngineFrame, OpeningsPassWhatTheirOutputFormGivesWithoutTheEffect)
     };
     struct Case
     {
-        Opening opening;
+        Road road;
         float follow, mix;
         bool runs;
-        float passed; // NaN: not looked at
+        float passed; // what the road gives without the effect
     };
     const float x = 0.3f, bothGains = 0.3f, inputGainOnly = 0.3f * 1.9952623f;
     const Case cases[] = {
-        {Opening::onMix, 2.0f, 100.0f, false, x},
-        {Opening::onWet, 2.0f, 100.0f, false, x},
-        {Opening::whereMixOn, 2.0f, 100.0f, false, x},
-        {Opening::onMix, 0.0f, 0.0009f, false, bothGains},
-        {Opening::onWet, 0.0f, 0.0009f, false, inputGainOnly},
-        {Opening::whereMixOn, 0.0f, 0.0009f, false, x},
-        {Opening::onMix, 0.0f, 0.001f, true, NAN},
-        {Opening::onWet, 0.0f, 0.001f, true, NAN},
-        {Opening::whereMixOn, 0.0f, 0.001f, true, NAN},
+        {Road::onMix, 2.0f, 100.0f, false, x},
+        {Road::onWet, 2.0f, 100.0f, false, x},
+        {Road::whereMixOn, 2.0f, 100.0f, false, x},
+        {Road::onMix, 0.0f, 0.0009f, false, bothGains},
+        {Road::onWet, 0.0f, 0.0009f, false, inputGainOnly},
+        {Road::whereMixOn, 0.0f, 0.0009f, false, x},
+        {Road::onMix, 0.0f, 0.001f, true, NAN},
+        {Road::onWet, 0.0f, 0.001f, true, NAN},
+        {Road::whereMixOn, 0.0f, 0.001f, true, NAN},
+    };
+    // A module whose effect notes that it ran and on what.
+    struct Module
+    {
+        FxModuleFrame frame{-24.0f, 24.0f};
+        bool ran = false;
+        float xi = 0.0f;
+        float effect (const FrameSample& s, int) noexcept
+        {
+            ran = true;
+            xi = s.xi;
+            return -1.0f;
+        }
     };
     for (const auto& c : cases)
     {
-        FxModuleFrame frame (-24.0f, 24.0f);
+        Module module;
+        auto& frame = module.frame;
         frame.follow.set (c.follow);
         frame.mix.setStart (c.mix);
         frame.mix.setEnd (c.mix);
@@ -103,18 +117,19 @@ TEST (EngineFrame, OpeningsPassWhatTheirOutputFormGivesWithoutTheEffect)
         frame.outputGain.setEnd (-6.0f);
         RampedFrameGains gains;
         const FramePositions at{100, 1000, 100, 1000};
-        const auto s = c.opening == Opening::onMix   ? gains.openOnMix (frame, x, at)
-                       : c.opening == Opening::onWet ? gains.openOnWet (frame, x, at)
-                                                     : gains.openWhereMixOn (frame, x, at);
-        const auto name = ::testing::Message() << (int)c.opening << " follow " << c.follow << " mix " << c.mix;
-        EXPECT_EQ (s.runs, c.runs) << name;
-        if (!std::isnan (c.passed))
-        {
-            EXPECT_NEAR (s.passed, c.passed, 1.0e-6f) << name;
-        }
+        const float y = c.road == Road::onMix   ? gains.runOnMix<&Module::effect> (module, 0, x, at)
+                        : c.road == Road::onWet ? gains.runOnWet<&Module::effect> (module, 0, x, at)
+                                                : gains.runWhereMixOn<&Module::effect> (module, 0, x, at);
+        const auto name = ::testing::Message() << (int)c.road << " follow " << c.follow << " mix " << c.mix;
+        EXPECT_EQ (module.ran, c.runs) << name;
         if (c.runs)
         {
-            EXPECT_FLOAT_EQ (s.xi, inputGainOnly) << name;
+            EXPECT_EQ (y, -1.0f) << name;
+            EXPECT_FLOAT_EQ (module.xi, inputGainOnly) << name;
+        }
+        else
+        {
+            EXPECT_NEAR (y, c.passed, 1.0e-6f) << name;
         }
     }
 }
