@@ -120,7 +120,7 @@ private:
             const auto f = valuesAt (module.frame, block.positionsAt (i));
             if (f.mixOff())
             {
-                if (outputGainOnWet)
+                if constexpr (outputGainOnWet)
                     f.throughInputGain (left[i], right[i]);
                 else
                     f.throughGains (left[i], right[i]);

@@ -110,7 +110,7 @@ float CompressorModule::processSample (float x, int channel, int stutterPos, int
 {
     if (sampleRate <= 0.0f)
         return x;
-    // The envelope holds while the mix is off.
+    // With the mix off the effect, and with it the envelope, is skipped: the envelope holds.
     return gains.runOnMix<&CompressorModule::effect> (*this, channel, x,
                                                       {stutterPos, stutterLength, refreshPos, refreshLength});
 }
