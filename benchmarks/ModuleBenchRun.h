@@ -87,7 +87,7 @@ struct Positions
         }
         ChainBlock block;
         block.channels = buffer.getArrayOfWritePointers();
-        block.numChannels = 2;
+        block.endChannel = 2;
         block.numSamples = blockSize;
         block.stutterPos = block.refreshPos = position.data();
         block.stutterLength = block.refreshLength = length.data();

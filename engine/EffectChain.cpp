@@ -10,15 +10,15 @@ float StutterEngine::processEffectChain (float x, int channel, int stutterPos, i
         return x;
 
     // A block of one frame whose only processed channel is `channel`.
-    std::array<float, maxChannels> frame {};
-    frame[(size_t) channel] = x;
-    std::array<float*, maxChannels> pointers {};
+    std::array<float, maxChannels> frame{};
+    frame[(size_t)channel] = x;
+    std::array<float*, maxChannels> pointers{};
     for (size_t c = 0; c < pointers.size(); ++c)
         pointers[c] = &frame[c];
     ChainBlock block;
     block.channels = pointers.data();
     block.firstChannel = channel;
-    block.numChannels = channel + 1;
+    block.endChannel = channel + 1;
     block.sampleOffset = sampleIndex;
     block.numSamples = 1;
     block.stutterPos = &stutterPos;
@@ -28,7 +28,7 @@ float StutterEngine::processEffectChain (float x, int channel, int stutterPos, i
     block.bpm = bpm;
     block.playing = playing;
     runEffectChain (mask, block);
-    return frame[(size_t) channel];
+    return frame[(size_t)channel];
 }
 
 std::uint32_t StutterEngine::modulesToRun() const noexcept

@@ -7,32 +7,12 @@
 inline void StutterEngine::runEffectChain (std::uint32_t mask, const ChainBlock& block) noexcept
 {
     auto& m = modules;
-#define KELVANE_CHAIN_STEP(module)                                                                                     \
+#define KELVANE_CHAIN_STEP(module, Type)                                                                               \
     if ((mask & bit (FxModuleId::module)) != 0)                                                                        \
         m.module.processBlock (block);
 
-    KELVANE_CHAIN_STEP (gate)
-    KELVANE_CHAIN_STEP (sidechain)
-    KELVANE_CHAIN_STEP (fade)
-    KELVANE_CHAIN_STEP (lopass)
-    KELVANE_CHAIN_STEP (hipass)
-    KELVANE_CHAIN_STEP (telephone)
-    KELVANE_CHAIN_STEP (saturation)
-    KELVANE_CHAIN_STEP (distortion)
-    KELVANE_CHAIN_STEP (exciter)
-    KELVANE_CHAIN_STEP (bitcrusher)
-    KELVANE_CHAIN_STEP (lofi)
-    KELVANE_CHAIN_STEP (vinyl)
-    KELVANE_CHAIN_STEP (vibrato)
-    KELVANE_CHAIN_STEP (tremolo)
-    KELVANE_CHAIN_STEP (tapesim)
-    KELVANE_CHAIN_STEP (chorus)
-    KELVANE_CHAIN_STEP (flanger)
-    KELVANE_CHAIN_STEP (phaser)
-    KELVANE_CHAIN_STEP (deesser)
-    KELVANE_CHAIN_STEP (delay)
-    KELVANE_CHAIN_STEP (reverb)
-    KELVANE_CHAIN_STEP (spread)
-    KELVANE_CHAIN_STEP (compressor)
+#define KELVANE_BLOCK_STEP(module, Type)
+    KELVANE_FX_MODULES (KELVANE_CHAIN_STEP, KELVANE_BLOCK_STEP)
+#undef KELVANE_BLOCK_STEP
 #undef KELVANE_CHAIN_STEP
 }

@@ -1,33 +1,14 @@
 #pragma once
 
+#include "FxModuleList.h"
+
 /** The 24 effect modules in chain order; the same order serves parameters, pages and activity flags. */
 enum class FxModuleId : int
 {
-    gate,
-    sidechain,
-    fade,
-    lopass,
-    hipass,
-    telephone,
-    saturation,
-    distortion,
-    exciter,
-    bitcrusher,
-    lofi,
-    vinyl,
-    vibrato,
-    tremolo,
-    tapesim,
-    chorus,
-    flanger,
-    phaser,
-    deesser,
-    delay,
-    reverb,
-    spread,
-    compressor,
-    limiter,
-    count
+#define KELVANE_FX_MODULE_ID(id, Type) id,
+    KELVANE_FX_MODULES (KELVANE_FX_MODULE_ID, KELVANE_FX_MODULE_ID)
+#undef KELVANE_FX_MODULE_ID
+        count
 };
 
 /** Number of effect modules. */

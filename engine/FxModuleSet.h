@@ -29,108 +29,21 @@
 /** The 24 effect modules by value, in chain order; each member is named after its FxModuleId. */
 struct FxModuleSet
 {
-    GateModule gate;
-    SidechainModule sidechain;
-    FadeModule fade;
-    LopassModule lopass;
-    HipassModule hipass;
-    TelephoneModule telephone;
-    SaturationModule saturation;
-    DistortionModule distortion;
-    ExciterModule exciter;
-    BitcrusherModule bitcrusher;
-    LofiModule lofi;
-    VinylModule vinyl;
-    VibratoModule vibrato;
-    TremoloModule tremolo;
-    TapesimModule tapesim;
-    ChorusModule chorus;
-    FlangerModule flanger;
-    PhaserModule phaser;
-    DeesserModule deesser;
-    DelayModule delay;
-    ReverbModule reverb;
-    SpreadModule spread;
-    CompressorModule compressor;
-    LimiterModule limiter;
+#define KELVANE_FX_MODULE_MEMBER(id, Type) Type id;
+    KELVANE_FX_MODULES (KELVANE_FX_MODULE_MEMBER, KELVANE_FX_MODULE_MEMBER)
+#undef KELVANE_FX_MODULE_MEMBER
 
     /** Calls fn (module) for the module with this id. */
     template <typename Fn> void visit (FxModuleId id, Fn&& fn)
     {
         switch (id)
         {
-            case FxModuleId::gate:
-                fn (gate);
-                break;
-            case FxModuleId::sidechain:
-                fn (sidechain);
-                break;
-            case FxModuleId::fade:
-                fn (fade);
-                break;
-            case FxModuleId::lopass:
-                fn (lopass);
-                break;
-            case FxModuleId::hipass:
-                fn (hipass);
-                break;
-            case FxModuleId::telephone:
-                fn (telephone);
-                break;
-            case FxModuleId::saturation:
-                fn (saturation);
-                break;
-            case FxModuleId::distortion:
-                fn (distortion);
-                break;
-            case FxModuleId::exciter:
-                fn (exciter);
-                break;
-            case FxModuleId::bitcrusher:
-                fn (bitcrusher);
-                break;
-            case FxModuleId::lofi:
-                fn (lofi);
-                break;
-            case FxModuleId::vinyl:
-                fn (vinyl);
-                break;
-            case FxModuleId::vibrato:
-                fn (vibrato);
-                break;
-            case FxModuleId::tremolo:
-                fn (tremolo);
-                break;
-            case FxModuleId::tapesim:
-                fn (tapesim);
-                break;
-            case FxModuleId::chorus:
-                fn (chorus);
-                break;
-            case FxModuleId::flanger:
-                fn (flanger);
-                break;
-            case FxModuleId::phaser:
-                fn (phaser);
-                break;
-            case FxModuleId::deesser:
-                fn (deesser);
-                break;
-            case FxModuleId::delay:
-                fn (delay);
-                break;
-            case FxModuleId::reverb:
-                fn (reverb);
-                break;
-            case FxModuleId::spread:
-                fn (spread);
-                break;
-            case FxModuleId::compressor:
-                fn (compressor);
-                break;
-            case FxModuleId::limiter:
-                fn (limiter);
-                break;
+#define KELVANE_FX_MODULE_CASE(id, Type)                                                                               \
+    case FxModuleId::id:                                                                                               \
+        fn (id);                                                                                                       \
+        break;
+            KELVANE_FX_MODULES (KELVANE_FX_MODULE_CASE, KELVANE_FX_MODULE_CASE)
+#undef KELVANE_FX_MODULE_CASE
             case FxModuleId::count:
                 break;
         }

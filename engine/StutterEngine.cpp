@@ -328,7 +328,7 @@ bool StutterEngine::runCycle (juce::AudioBuffer<float>& buffer, float bpm, bool 
     {
         ChainBlock block;
         block.channels = io;
-        block.numChannels = channels;
+        block.endChannel = channels;
         block.numSamples = numSamples;
         block.stutterPos = positions.stutterPos.data();
         block.stutterLength = positions.stutterLength.data();

@@ -97,8 +97,12 @@ public:
 
 private:
     static constexpr std::uint32_t bit (FxModuleId id) noexcept { return 1u << static_cast<int> (id); }
-    // Modules 0..22 run per sample; the limiter runs once per block.
-    static constexpr std::uint32_t perSampleModules = (1u << static_cast<int> (FxModuleId::limiter)) - 1u;
+    // The chain's modules, which run over each block sample by sample; the limiter runs once over the whole block.
+#define KELVANE_CHAIN_BIT(id, Type) | (1u << static_cast<int> (FxModuleId::id))
+#define KELVANE_BLOCK_BIT(id, Type)
+    static constexpr std::uint32_t perSampleModules = 0u KELVANE_FX_MODULES (KELVANE_CHAIN_BIT, KELVANE_BLOCK_BIT);
+#undef KELVANE_CHAIN_BIT
+#undef KELVANE_BLOCK_BIT
     static constexpr std::uint32_t allModules = (1u << numFxModules) - 1u;
     static constexpr int maxChannels = 2;
 

@@ -27,8 +27,8 @@ struct ChainBlock
     float* const* channels = nullptr;
     /** First channel to process (a per-sample call processes one channel of a frame). */
     int firstChannel = 0;
-    /** Channels in the block: channels[firstChannel] .. channels[numChannels - 1] are processed. */
-    int numChannels = 0;
+    /** The channel after the last one to process: channels[firstChannel] .. channels[endChannel - 1] are processed. */
+    int endChannel = 0;
     /** Index of the first sample within the host's block (the arrays below start there). */
     int sampleOffset = 0;
     /** Samples in the block. */
@@ -52,33 +52,3 @@ struct ChainBlock
         return {stutterPos[i], stutterLength[i], refreshPos[i], refreshLength[i]};
     }
 };
-
-/** Runs `perSample (x, channel, sampleIndex)` over the block frame by frame, channel 0 before channel 1, writing
-    each result back: the order a per-sample chain would use, so a module's state evolves identically. */
-template <typename PerSample> inline void forEachFrame (const ChainBlock& block, PerSample&& perSample) noexcept
-{
-    for (int i = 0; i < block.numSamples; ++i)
-        for (int c = block.firstChannel; c < block.numChannels; ++c)
-            block.channels[c][i] = perSample (block.channels[c][i], c, i);
-}
-
-/** Runs `(module.*perSample) (x, channel, stutterPos, stutterLength, refreshPos, refreshLength)` over the block,
-    frame by frame as forEachFrame does. Pass a forcedinline member to have the per-sample work inlined into this
-    loop: a plain processSample defined in the module's .cpp is usually left out of line, one call per sample and
-    channel. The loop is written out rather than handed a lambda, which the compiler may split and share with the
-    out-of-line processSample, putting the call back. */
-template <auto perSample, typename Module>
-inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
-{
-    for (int i = 0; i < block.numSamples; ++i)
-        for (int c = block.firstChannel; c < block.numChannels; ++c)
-            block.channels[c][i] =
-                (module.*perSample) (block.channels[c][i], c, block.stutterPos[i], block.stutterLength[i],
-                                     block.refreshPos[i], block.refreshLength[i]);
-}
-
-/** Runs a module's processSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength) over the block. */
-template <typename Module> inline void processFramesOf (Module& module, const ChainBlock& block) noexcept
-{
-    processFramesOf<&Module::processSample> (module, block);
-}

@@ -94,13 +94,20 @@ forcedinline FrameValues sweptValues (const FxModuleFrame& frame, const FramePos
     return values;
 }
 
-/** One sample inside a module's per-sample road (RampedFrameGains::runOnMix and its kin): the sample as it came,
-    the sample times the input gain, and the frame's values. */
+/** Both samples of a stereo frame, left and right. */
+struct StereoSample
+{
+    float left, right;
+};
+
+/** One sample as the frame's road hands it to a module's effect: the sample as it came, the sample times the input
+    gain, the frame's values and the frame's positions. */
 struct FrameSample
 {
     float x;
     float xi;
     FrameValues f;
+    FramePositions at;
 
     /** The output with the output gain on the whole mix. */
     float gainOnMix (float wet) const noexcept { return f.gainOnMix (xi, wet); }
@@ -112,31 +119,12 @@ struct FrameSample
     float throughGains() const noexcept { return f.gOut * xi; }
 };
 
-/** The sample of `channel` at a frame's values `f`, with the output gain on the whole mix: x through both gains while
-    the mix is off, otherwise what the module's `(module.*effect) (sample, channel, extra...)` gives, a forcedinline
-    member (a lambda handed in would be left a call per sample). */
-template <auto effect, typename Module, typename... Extra>
-forcedinline float runOnMixAt (Module& module, const FrameValues& f, int channel, float x, Extra&&... extra) noexcept
+/** Both samples of a stereo frame as the frame's stereo road hands them to a module's stereo effect: as they came,
+    times the input gain, the frame's values and its positions. */
+struct StereoFrameSample
 {
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return f.gOut * xi;
-    return (module.*effect) (FrameSample{x, xi, f}, channel, extra...);
-}
-
-/** runOnMixAt for a module whose output gain acts on the wet part only: x through the input gain alone while the mix
-    is off. */
-template <auto effect, typename Module, typename... Extra>
-forcedinline float runOnWetAt (Module& module, const FrameValues& f, int channel, float x, Extra&&... extra) noexcept
-{
-    const float xi = x * f.gIn;
-    if (f.mixOff())
-        return xi;
-    return (module.*effect) (FrameSample{x, xi, f}, channel, extra...);
-}
-
-/** Both samples of a stereo frame as a module's stereo effect gives them. */
-struct StereoSample
-{
-    float left, right;
+    StereoSample x;
+    StereoSample xi;
+    FrameValues f;
+    FramePositions at;
 };

@@ -16,6 +16,12 @@ public:
         return values;
     }
 
+    /** valuesAt for one channel of the frame: every channel gets the same values. */
+    forcedinline FrameValues valuesAt (const FxModuleFrame& frame, int, const FramePositions& at) noexcept
+    {
+        return valuesAt (frame, at);
+    }
+
     /** The frame's values at `at` for a module whose ramps step only on frames whose mix is on (which frames step a
         ramp decides its bits): false, the ramps left alone and the gains 1, when the mix is off. */
     forcedinline bool valuesWhereMixOn (const FxModuleFrame& frame, const FramePositions& at,
@@ -28,72 +34,8 @@ public:
         return true;
     }
 
-    /** The per-sample road of `module` (its `frame` the frame) with the output gain on the whole mix: x unchanged
-        while the follow mode is Inactive (the ramps left alone), x through both gains while the mix is off,
-        otherwise what `(module.*effect) (sample, channel, extra...)` gives (runOnMixAt). */
-    template <auto effect, typename Module, typename... Extra>
-    forcedinline float runOnMix (Module& module, int channel, float x, const FramePositions& at,
-                                 Extra&&... extra) noexcept
-    {
-        if (module.frame.follow.isInactive())
-            return x;
-        return runOnMixAt<effect> (module, valuesAt (module.frame, at), channel, x, extra...);
-    }
-
-    /** runOnMix for a module whose output gain acts on the wet part only: with the mix off, x through the input gain
-        alone. */
-    template <auto effect, typename Module, typename... Extra>
-    forcedinline float runOnWet (Module& module, int channel, float x, const FramePositions& at,
-                                 Extra&&... extra) noexcept
-    {
-        if (module.frame.follow.isInactive())
-            return x;
-        return runOnWetAt<effect> (module, valuesAt (module.frame, at), channel, x, extra...);
-    }
-
-    /** runOnMix for a module whose ramps step only on frames whose mix is on: with the mix off, x unchanged. */
-    template <auto effect, typename Module, typename... Extra>
-    forcedinline float runWhereMixOn (Module& module, int channel, float x, const FramePositions& at,
-                                      Extra&&... extra) noexcept
-    {
-        FrameValues f;
-        if (module.frame.follow.isInactive() || !valuesWhereMixOn (module.frame, at, f))
-            return x;
-        return (module.*effect) (FrameSample{x, x * f.gIn, f}, channel, extra...);
-    }
-
-    /** Runs the stereo road of `module` over a block that holdsStereoFrames, the output gain on the whole mix: a frame
-        whose mix is off passes through both gains; any other takes `(module.*effect) (values, left times the input
-        gain, right times it, extra...)`, a forcedinline member giving a StereoSample. */
-    template <auto effect, typename Module, typename... Extra>
-    forcedinline void runStereoFramesOnMix (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
-    {
-        runStereoFrames<effect, false> (module, block, extra...);
-    }
-
-    /** runStereoFramesOnMix for a module whose output gain acts on the wet part only: a frame whose mix is off passes
-        through the input gain alone. */
-    template <auto effect, typename Module, typename... Extra>
-    forcedinline void runStereoFramesOnWet (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
-    {
-        runStereoFrames<effect, true> (module, block, extra...);
-    }
-
-    /** Runs the stereo road of a module whose ramps step only on frames whose mix is on over a block that
-        holdsStereoFrames: a frame whose mix is off passes unchanged; any other takes `(module.*effect) (values, left,
-        right, extra...)`, a forcedinline member that works on both samples in place. */
-    template <auto effect, typename Module, typename... Extra>
-    forcedinline void runStereoFramesWhereMixOn (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
-    {
-        float* const left = block.channels[0];
-        float* const right = block.channels[1];
-        for (int i = 0; i < block.numSamples; ++i)
-        {
-            FrameValues f;
-            if (valuesWhereMixOn (module.frame, block.positionsAt (i), f))
-                (module.*effect) (f, left[i], right[i], extra...);
-        }
-    }
+    /** Nothing to keep: the ramps alone carry a frame into the next call. */
+    forcedinline void keepFrame (const FrameValues&, const FramePositions&) noexcept {}
 
     /** Forgets both ramps' anchors. */
     void reset() noexcept
@@ -108,28 +50,6 @@ private:
     {
         values.gIn = input.gainAt (frame.inputGain.start(), frame.inputGain.end(), values.pos, values.length);
         values.gOut = output.gainAt (frame.outputGain.start(), frame.outputGain.end(), values.pos, values.length);
-    }
-
-    template <auto effect, bool outputGainOnWet, typename Module, typename... Extra>
-    forcedinline void runStereoFrames (Module& module, const ChainBlock& block, Extra&&... extra) noexcept
-    {
-        float* const left = block.channels[0];
-        float* const right = block.channels[1];
-        for (int i = 0; i < block.numSamples; ++i)
-        {
-            const auto f = valuesAt (module.frame, block.positionsAt (i));
-            if (f.mixOff())
-            {
-                if constexpr (outputGainOnWet)
-                    f.throughInputGain (left[i], right[i]);
-                else
-                    f.throughGains (left[i], right[i]);
-                continue;
-            }
-            const StereoSample y = (module.*effect) (f, left[i] * f.gIn, right[i] * f.gIn, extra...);
-            left[i] = y.left;
-            right[i] = y.right;
-        }
     }
 
     DecibelRamp input;

@@ -1,5 +1,7 @@
 #include "modules/BitcrusherModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void BitcrusherModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -49,20 +51,4 @@ forcedinline float BitcrusherModule::effect (const FrameSample& s, int channel) 
     return s.gainOnMix (state.held);
 }
 
-float BitcrusherModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                             int refreshLength) noexcept
-{
-    return gains.runOnMix<&BitcrusherModule::effect> (*this, channel, x,
-                                                      {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float BitcrusherModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void BitcrusherModule::processBlock (const ChainBlock& block) noexcept
-{
-    processFramesOf<&BitcrusherModule::processSampleInline> (*this, block);
-}
+template class FrameRoads<BitcrusherModule>;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
 
@@ -9,18 +9,13 @@
 
 /** Quantises to a (possibly fractional) bit depth with a little dither, holding each value for longer as the
     depth falls. Channels 1 and above share channel 1's running state. */
-class BitcrusherModule
+class BitcrusherModule : public FrameRoads<BitcrusherModule>
 {
 public:
     /** Stores the rate and channel count, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears the held samples and restarts the hold counters. */
     void reset() noexcept;
-    /** One sample of one channel. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Restarts the dither's generator from `seed`, for a repeatable sequence. */
     void setSeed (std::uint32_t seed) noexcept { randomState = seed; }
@@ -34,12 +29,9 @@ public:
     SweptControl bits{16.0f, 1.0f, 16.0f};
 
 private:
-    // The hold and the quantiser on one sample, inside the frame's road and forced inline into it: the output from the
-    // input-gained sample.
+    friend FrameRoads;
+    // The hold and the quantiser on one sample: the output from the input-gained sample.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
     struct ChannelState
     {
         float held = 0.0f;

@@ -1,5 +1,7 @@
 #include "modules/ChorusModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/FastTanh.h"
 
 namespace
@@ -119,98 +121,61 @@ forcedinline float ChorusModule::effect (const FrameSample& s, int channel) noex
     return s.gainOnMix (wetOf (k, sum));
 }
 
-forcedinline float ChorusModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                           int refreshLength) noexcept
+forcedinline void ChorusModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
 {
-    return gains.runOnMix<&ChorusModule::effect> (*this, channel, x,
-                                                  {stutterPos, stutterLength, refreshPos, refreshLength});
+    const int k = run.count++;
+    startFrame (depth.sweep (s.f.t), rate.sweep (s.f.t));
+    voiceDelays (channels[0], run.delays[k]);
+    run.frame[k] = i;
+    run.inputs[2 * k] = s.xi.left;
+    run.inputs[2 * k + 1] = s.xi.right;
+    run.mix[k] = s.f.mixFraction();
+    run.gain[k] = s.f.gOut;
 }
 
-float ChorusModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                   int refreshLength) noexcept
-{
-    return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void ChorusModule::processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept
+forcedinline void ChorusModule::finishRun (Run& run, const ChainBlock& block) noexcept
 {
     auto& [l, r] = channels;
-    float delays[subBlock][numVoices];
-    for (int k = 0; k < count; ++k)
-        if (!values[k].mixOff())
-        {
-            startFrame (depth.sweep (values[k].t), rate.sweep (values[k].t));
-            voiceDelays (l, delays[k]);
-        }
     r.phase = l.phase;
+    const int count = run.count;
+    run.count = 0;
 
     FloatLanes weight[numVoices];
     for (size_t v = 0; v < numVoices; ++v)
         weight[v] = FloatLanes::pair (l.gain[v], r.gain[v]);
     const FloatLanes inverseGainSum = FloatLanes::pair (l.inverseGainSum, r.inverseGainSum);
     FloatLanes smoothed = FloatLanes::pair (l.smoothed, r.smoothed);
-    float* left = block.channels[0] + start;
-    float* right = block.channels[1] + start;
-    // Each frame's input-gained pair and smoothed pair, left and right side by side; the saturation then takes two
-    // frames (four lanes) at once.
-    float inputs[2 * subBlock + 2];
-    float smooth[2 * subBlock + 2];
     for (int k = 0; k < count; ++k)
     {
-        const FloatLanes x = FloatLanes::pair (left[k] * values[k].gIn, right[k] * values[k].gIn);
-        x.storePair (inputs + 2 * k);
-        if (values[k].mixOff())
-        {
-            FloatLanes().storePair (smooth + 2 * k);
-            continue;
-        }
-        lines.writePair (x);
-        const FloatLanes sum = weightedSum (weight, [&] (size_t v) { return lines.readPair (delays[k][v]); });
+        lines.writePair (FloatLanes::loadPair (run.inputs + 2 * k));
+        const FloatLanes sum = weightedSum (weight, [&] (size_t v) { return lines.readPair (run.delays[k][v]); });
         lines.advancePair();
         smoothed = smoothedStep (smoothed, sum, inverseGainSum, FloatLanes (smoothingCoefficient));
-        smoothed.storePair (smooth + 2 * k);
+        smoothed.storePair (run.smooth + 2 * k);
     }
     smoothed.storePair (l.smoothed, r.smoothed);
     // An odd run's last pair of lanes takes silence.
-    inputs[2 * count] = inputs[2 * count + 1] = smooth[2 * count] = smooth[2 * count + 1] = 0.0f;
+    run.inputs[2 * count] = run.inputs[2 * count + 1] = run.smooth[2 * count] = run.smooth[2 * count + 1] = 0.0f;
 
+    // The saturation takes two frames (four lanes) at once.
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
     for (int k = 0; k < count; k += 2)
     {
         const int next = k + 1 < count ? k + 1 : k;
-        const float mk = values[k].mixFraction(), mNext = values[next].mixFraction();
-        const FloatLanes m = FloatLanes::of (mk, mk, mNext, mNext);
-        const FloatLanes g = FloatLanes::of (values[k].gOut, values[k].gOut, values[next].gOut, values[next].gOut);
+        const FloatLanes m = FloatLanes::of (run.mix[k], run.mix[k], run.mix[next], run.mix[next]);
+        const FloatLanes g = FloatLanes::of (run.gain[k], run.gain[k], run.gain[next], run.gain[next]);
         float y[4];
-        outputGainOnMix (FloatLanes::load (inputs + 2 * k), saturated (FloatLanes::load (smooth + 2 * k)), m, g)
+        outputGainOnMix (FloatLanes::load (run.inputs + 2 * k), saturated (FloatLanes::load (run.smooth + 2 * k)), m, g)
             .store (y);
-        left[k] = y[0];
-        right[k] = y[1];
+        left[run.frame[k]] = y[0];
+        right[run.frame[k]] = y[1];
         if (k + 1 < count)
         {
-            left[k + 1] = y[2];
-            right[k + 1] = y[3];
+            left[run.frame[k + 1]] = y[2];
+            right[run.frame[k + 1]] = y[3];
         }
     }
-    for (int k = 0; k < count; ++k)
-        if (values[k].mixOff())
-        {
-            left[k] = inputs[2 * k] * values[k].gOut;
-            right[k] = inputs[2 * k + 1] * values[k].gOut;
-        }
 }
 
-void ChorusModule::processBlock (const ChainBlock& block) noexcept
-{
-    const bool stereo = holdsStereoFrames (block) && !frame.follow.isInactive() && sampleRate > 0.0f &&
-                        lines.isReady() && lines.inStep() && channels[0].phase == channels[1].phase;
-    if (!stereo)
-    {
-        forEachFrame (block,
-                      [this, &block] (float x, int c, int i) {
-                          return sampleOf (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                           block.refreshLength[i]);
-                      });
-        return;
-    }
-    gains.forEachRun<subBlock, &ChorusModule::processStereoRun> (*this, block);
-}
+template class FrameRoads<ChorusModule>;

@@ -1,30 +1,24 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "dsp/StereoDelayLine.h"
 #include "frame/FrameSharedGains.h"
 #include "dsp/PhaseSine.h"
 #include "dsp/Lanes.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 
 /** Three-voice chorus: per channel, three reads of one delay line at 15, 15.3 and 15.6 ms, each swung by up to 8 ms
     by its own sine (at 0.8, 1 and 1.2 times the rate), averaged with fixed voice weights, smoothed by a 12 kHz
     one-pole and softly saturated. A channel index of 2 or more uses channel 1's state. */
-class ChorusModule
+class ChorusModule : public FrameRoads<ChorusModule>
 {
 public:
     /** Stores the rate and the channel count (at most 2), sizes the delay lines, sets the voices, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Empties the delay lines and restarts every voice's sine at phase 0. */
     void reset() noexcept;
-    /** One sample of one channel; each channel advances its own voices. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -36,8 +30,8 @@ public:
     static constexpr int numVoices = 3;
 
 private:
-    // The voices on one sample, inside the frame's road and forced inline into it: the output from the input-gained
-    // sample.
+    friend FrameRoads;
+    // The voices on one sample: the output from the input-gained sample. Each channel advances its own voices.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
     struct Channel
     {
@@ -47,8 +41,28 @@ private:
         float smoothed = 0.0f;
     };
 
-    // Frames whose controls the block loop works out before it runs their signal.
-    static constexpr int subBlock = 32;
+    // The stereo frames of a run whose mix is on, for channel records whose phases and write indexes agree: the
+    // controls of every frame first (each voice's delay), then the signal with left and right side by side, each step
+    // as the effect takes it for channel 0 and then channel 1, then the saturation and the mix two frames (four
+    // lanes) at a time. Per frame: its index in the block, its input-gained pair, its mix and output gain.
+    struct Run : FrameRun<32>
+    {
+        int count = 0;
+        int frame[capacity];
+        float delays[capacity][numVoices];
+        float mix[capacity], gain[capacity];
+        // Each frame's input-gained pair and smoothed pair, left and right side by side, with room for an odd
+        // run's last pair of lanes.
+        float inputs[2 * capacity + 2];
+        float smooth[2 * capacity + 2];
+    };
+    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    // Both channels run side by side while their voices and lines are in step.
+    bool takesStereoFrames() const noexcept
+    {
+        return sampleRate > 0.0f && lines.isReady() && lines.inStep() && channels[0].phase == channels[1].phase;
+    }
 
     // The frame's swing and the voices' phase increments, from its swept depth and rate.
     void startFrame (float depthPercent, float rateHz) noexcept;
@@ -56,13 +70,6 @@ private:
     void voiceDelays (Channel& c, float* delays) noexcept;
     // The smoothed and saturated wet sample of channel `k` from its voices' weighted sum.
     float wetOf (int k, float sum) noexcept;
-    // processSample's work, inlined into processBlock's loop.
-    float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                    int refreshLength) noexcept;
-    // Both channels of frames start .. start + count - 1 at once, for channel records whose phases and write
-    // indexes agree: the controls of every frame first, then the signal with left and right side by side, each
-    // step as sampleOf takes it for channel 0 and then channel 1; `values` holds each frame's values.
-    void processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;

@@ -1,6 +1,6 @@
 #include "modules/CompressorModule.h"
 
-#include "frame/StereoFrames.h"
+#include "frame/FrameRoadBodies.h"
 
 void CompressorModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -105,77 +105,42 @@ forcedinline float CompressorModule::effect (const FrameSample& s, int channel) 
     return s.gainOnMixHeld (core.shape (c, currentGain, s.xi));
 }
 
-float CompressorModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+forcedinline void CompressorModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
 {
-    if (sampleRate <= 0.0f)
-        return x;
-    // With the mix off the effect, and with it the envelope, is skipped: the envelope holds.
-    return gains.runOnMix<&CompressorModule::effect> (*this, channel, x,
-                                                      {stutterPos, stutterLength, refreshPos, refreshLength});
+    setControlsAt (s.f.t, s.f.pos, s.f.length);
+    const int k = run.count++;
+    run.curves[k] = core.gainCurve();
+    run.keys[k] = s.xi.left;
+    run.attacks[k] = core.currentAttackCoefficient();
+    run.releases[k] = core.currentReleaseCoefficient();
+    run.pending[k] = {i, s.xi.left, s.xi.right, s.f.gOut, heldMixFraction (s.f.m), 1.0};
 }
 
-void CompressorModule::processBlock (const ChainBlock& block) noexcept
+forcedinline void CompressorModule::finishRun (Run& run, const ChainBlock& block) noexcept
 {
-    if (!holdsWholeFrames (block))
-    {
-        processFramesOf (*this, block);
-        return;
-    }
-    if (frame.follow.isInactive() || sampleRate <= 0.0f)
-        return;
-    // In runs of up to runLength frames, four passes: the frame's values and controls; the recursions (side-chain,
-    // envelope) frame by frame, their state in registers; then the level, gain computer and gain, where no frame
-    // waits for another; then the output stage. Frame by frame the chain from the input to the output is one long wait
-    // for the processor; split, the independent frames overlap.
+    core.followRun (run.count, run.keys, run.attacks, run.releases, run.envelopes);
+    for (int k = 0; k < run.count; ++k)
+        run.pending[k].gain = core.gainFor (run.curves[k], run.envelopes[k]);
     float* left = block.channels[0];
-    float* right = block.numChannels > 1 ? block.channels[1] : nullptr;
-    for (int runStart = 0; runStart < block.numSamples; runStart += runLength)
+    float* right = block.endChannel > 1 ? block.channels[1] : nullptr;
+    for (int k = 0; k < run.count; ++k)
     {
-        const int count = std::min (runLength, block.numSamples - runStart);
-        PendingFrame pending[runLength];
-        CompressorCore::GainCurve curves[runLength];
-        float keys[runLength];
-        double attacks[runLength], releases[runLength], envelopes[runLength];
-        int pendingCount = 0;
-        for (int i = runStart; i < runStart + count; ++i)
+        const auto& p = run.pending[k];
+        currentGain = p.gain;
+        if (right != nullptr)
         {
-            const auto f = gains.valuesAt (frame, block.positionsAt (i));
-            const float s0 = left[i] * f.gIn;
-            const float s1 = right != nullptr ? right[i] * f.gIn : 0.0f;
-            if (f.mixOff())
-            {
-                left[i] = f.gOut * s0; // the envelope holds while the mix is off
-                if (right != nullptr)
-                    right[i] = f.gOut * s1;
-                continue;
-            }
-            setControlsAt (f.t, f.pos, f.length);
-            curves[pendingCount] = core.gainCurve();
-            keys[pendingCount] = s0;
-            attacks[pendingCount] = core.currentAttackCoefficient();
-            releases[pendingCount] = core.currentReleaseCoefficient();
-            pending[pendingCount++] = {i, s0, s1, f.gOut, heldMixFraction (f.m), 1.0};
+            float wet0 = p.s0, wet1 = p.s1;
+            core.shapePair (currentGain, wet0, wet1);
+            left[p.index] = outputGainOnMix (p.s0, wet0, p.mix, p.gOut);
+            right[p.index] = outputGainOnMix (p.s1, wet1, p.mix, p.gOut);
         }
-        core.followRun (pendingCount, keys, attacks, releases, envelopes);
-        for (int k = 0; k < pendingCount; ++k)
-            pending[k].gain = core.gainFor (curves[k], envelopes[k]);
-        for (int k = 0; k < pendingCount; ++k)
+        else
         {
-            const auto& p = pending[k];
-            currentGain = p.gain;
-            if (right != nullptr)
-            {
-                float wet0 = p.s0, wet1 = p.s1;
-                core.shapePair (currentGain, wet0, wet1);
-                left[p.index] = outputGainOnMix (p.s0, wet0, p.mix, p.gOut);
-                right[p.index] = outputGainOnMix (p.s1, wet1, p.mix, p.gOut);
-            }
-            else
-            {
-                const float wet = core.shape (0, currentGain, p.s0);
-                left[p.index] = outputGainOnMix (p.s0, wet, p.mix, p.gOut);
-            }
+            const float wet = core.shape (0, currentGain, p.s0);
+            left[p.index] = outputGainOnMix (p.s0, wet, p.mix, p.gOut);
         }
     }
+    run.count = 0;
 }
+
+template class FrameRoads<CompressorModule>;

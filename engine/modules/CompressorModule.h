@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
 #include "modules/CompressorCore.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
 
@@ -9,18 +9,13 @@
 
 /** Feed-forward compressor keyed by the left channel: the gain computed at a frame's left sample is applied to both
     channels, on a gently saturated copy of the signal that then loses DC and Nyquist. */
-class CompressorModule
+class CompressorModule : public FrameRoads<CompressorModule>
 {
 public:
     /** Stores the rate and channel count, designs the side-chain, maps the start controls, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears envelope and filters, gain back to 1; nothing happens before a rate above 0 was prepared. */
     void reset() noexcept;
-    /** One sample of one channel; channel 0 runs the detector. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Computes the detector's level and gain with the exact library functions (for comparison). */
     void useExactMath (bool exact) noexcept { core.useExactMath (exact); }
@@ -37,8 +32,11 @@ public:
     SweptControl release{100.0f, 1.0f, 1000.0f};
 
 private:
-    // The detector (on channel 0) and the gain stage on one sample, inside the frame's road and forced inline into it:
-    // the output from the input-gained sample.
+    friend FrameRoads;
+    // Nothing happens before a rate above 0 was prepared: every sample passes through.
+    bool passes (int) const noexcept { return sampleRate <= 0.0f; }
+    // The detector (on channel 0) and the gain stage on one sample: the output from the input-gained sample. With the
+    // mix off the effect, and with it the envelope, is skipped: the envelope holds.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
     struct TimeCoefficients
     {
@@ -98,7 +96,20 @@ private:
         float mix;   // 0..1
         double gain; // the gain the frame's envelope gives
     };
-    static constexpr int runLength = 64;
+    // The frames of a run of whole frames (mono or stereo) whose mix is on: each frame's controls, then the
+    // recursions (side-chain, envelope) frame by frame, their state in registers, then the level, gain computer and
+    // gain, where no frame waits for another, then the output stage. Frame by frame the chain from the input to the
+    // output is one long wait for the processor; split, the independent frames overlap.
+    struct Run : FrameRun<64, true>
+    {
+        int count = 0;
+        PendingFrame pending[capacity];
+        CompressorCore::GainCurve curves[capacity];
+        float keys[capacity];
+        double attacks[capacity], releases[capacity], envelopes[capacity];
+    };
+    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 0;

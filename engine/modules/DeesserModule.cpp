@@ -1,5 +1,7 @@
 #include "modules/DeesserModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 namespace
 {
 // One sample of a channel (float), or of both side by side in lanes 0 and 1 (FloatLanes), through the band split
@@ -107,57 +109,41 @@ forcedinline float DeesserModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnMix (wetSample (k, s.xi));
 }
 
-float DeesserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+DeesserModule::StereoState DeesserModule::stereoState (const ChainBlock&) noexcept
 {
-    if (numChannels < 1)
-        return x;
-    return frameGains.runOnMix<&DeesserModule::effect> (*this, channel, x,
-                                                        {stutterPos, stutterLength, refreshPos, refreshLength});
+    return {LinkwitzRileyCrossover::Pair (records[0].bands, records[1].bands),
+            FloatLanes::pair (records[0].envelope, records[1].envelope),
+            FloatLanes::pair (records[0].attackCoefficient, records[1].attackCoefficient),
+            FloatLanes::pair (records[0].releaseCoefficient, records[1].releaseCoefficient)};
 }
 
-float DeesserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+void DeesserModule::keepStereoState (StereoState& state) noexcept
 {
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
+    state.bands.store();
+    setCrossover (1, records[0].crossover);
+    records[0].envelope = state.envelope.first();
+    records[1].envelope = state.envelope.lane (1);
 }
 
-// Both channels side by side: the frame's values, the smoothers and the crossover's design once, then the two band
-// splits, envelopes and gains in lanes 0 and 1, by processSample's operations.
-forcedinline StereoSample DeesserModule::stereoEffect (const FrameValues& f, float xl, float xr,
-                                                       LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
-                                                       FloatLanes attack, FloatLanes release) noexcept
+// Both channels side by side: the smoothers and the crossover's design once, then the two band splits, envelopes
+// and gains in lanes 0 and 1, by the effect's operations.
+forcedinline StereoSample DeesserModule::stereoEffect (const StereoFrameSample& s, StereoState& state) noexcept
 {
-    const FloatLanes xi = FloatLanes::pair (xl, xr);
-    stepSmoothers (frequency.sweep (f.t), threshold.sweep (f.t));
+    const FloatLanes xi = FloatLanes::pair (s.xi.left, s.xi.right);
+    stepSmoothers (frequency.sweep (s.f.t), threshold.sweep (s.f.t));
     // Designed once for both channels; the right crossover takes the left one's design after the block.
     const float cutoff = juce::jmin (smoothedCrossover, highestCrossover);
     if (cutoff != records[0].crossover)
     {
         records[0].crossover = cutoff;
         records[0].bands.setCutoffFrequency (cutoff);
-        bands.takeCoefficients (records[0].bands);
+        state.bands.takeCoefficients (records[0].bands);
     }
-    const FloatLanes wet = deessed (bands, xi, envelope, attack, release, thresholdGain (smoothedThreshold));
-    const FloatLanes y = f.gainOnMix (xi, wet);
+    const FloatLanes wet =
+        deessed (state.bands, xi, state.envelope, state.attack, state.release, thresholdGain (smoothedThreshold));
+    const FloatLanes y = s.f.gainOnMix (xi, wet);
     lastRecord = 1;
     return {y.first(), y.lane (1)};
 }
 
-void DeesserModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || numChannels != 2 || frame.follow.isInactive())
-    {
-        processFramesOf<&DeesserModule::processSampleInline> (*this, block);
-        return;
-    }
-    LinkwitzRileyCrossover::Pair bands (records[0].bands, records[1].bands);
-    auto envelope = FloatLanes::pair (records[0].envelope, records[1].envelope);
-    const auto attack = FloatLanes::pair (records[0].attackCoefficient, records[1].attackCoefficient);
-    const auto release = FloatLanes::pair (records[0].releaseCoefficient, records[1].releaseCoefficient);
-    frameGains.runStereoFramesOnMix<&DeesserModule::stereoEffect> (*this, block, bands, envelope, attack, release);
-    bands.store();
-    setCrossover (1, records[0].crossover);
-    records[0].envelope = envelope.first();
-    records[1].envelope = envelope.lane (1);
-}
+template class FrameRoads<DeesserModule>;

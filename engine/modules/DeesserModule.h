@@ -2,15 +2,14 @@
 
 #include "dsp/CachedDecibelGain.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "dsp/LinkwitzRileyCrossover.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 
 /** Splits each channel at a crossover into two Linkwitz-Riley bands and compresses only the high band. */
-class DeesserModule
+class DeesserModule : public FrameRoads<DeesserModule>
 {
 public:
     /** Stores the rate and channel count (at most 2), prepares the filters and smoothers, then resets. */
@@ -18,13 +17,6 @@ public:
 
     /** Clears the filters and envelopes; the smoothers jump to the start values. */
     void reset() noexcept;
-
-    /** One sample of one channel, in the common form around the band split. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Sets the crossover of both bands of `channel`; channels beyond the prepared count are ignored. */
     void setCrossover (int channel, float frequency) noexcept;
@@ -37,12 +29,11 @@ public:
     SweptControl threshold{-20.0f, -50.0f, 0.0f};
 
 private:
-    // The band split and the reduction on one sample, inside the frame's road and forced inline into it: the output
-    // from the input-gained sample.
+    friend FrameRoads;
+    // Without a rate nothing is prepared: every sample passes through.
+    bool passes (int) const noexcept { return numChannels < 1; }
+    // The band split and the reduction on one sample: the output from the input-gained sample.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
     struct ChannelRecord
     {
         LinkwitzRileyCrossover bands;
@@ -53,11 +44,18 @@ private:
     };
 
     forcedinline float wetSample (int channel, float xi) noexcept;
-    // Both input-gained channels of a stereo block's frame, the band splits and envelopes side by side in `bands`
-    // and `envelope`; forced inline into the frame's stereo road.
-    forcedinline StereoSample stereoEffect (const FrameValues& f, float xl, float xr,
-                                            LinkwitzRileyCrossover::Pair& bands, FloatLanes& envelope,
-                                            FloatLanes attack, FloatLanes release) noexcept;
+    // A stereo block's band splits and envelopes side by side in lanes 0 and 1, held in locals while it runs.
+    struct StereoState
+    {
+        LinkwitzRileyCrossover::Pair bands;
+        FloatLanes envelope, attack, release;
+    };
+    // Both channels of a frame side by side.
+    forcedinline StereoSample stereoEffect (const StereoFrameSample& s, StereoState& state) noexcept;
+    // Stereo blocks run side by side when both channels were prepared.
+    bool takesStereoFrames() const noexcept { return numChannels == 2; }
+    StereoState stereoState (const ChainBlock&) noexcept;
+    void keepStereoState (StereoState& state) noexcept;
     // Hands the swept values to the smoothers and takes their next values, once per sample frame.
     forcedinline void stepSmoothers (float frequencyHz, float thresholdDb) noexcept;
 
@@ -73,6 +71,6 @@ private:
     float highestCrossover = 44100.0f * 0.49f;
     int numChannels = 0;
     std::array<ChannelRecord, 2> records;
-    RampedFrameGains frameGains;
+    RampedFrameGains gains;
     CachedDecibelGain thresholdGain;
 };

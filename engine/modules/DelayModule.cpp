@@ -1,5 +1,7 @@
 #include "modules/DelayModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/FastTanh.h"
 #include "dsp/NoteDivisions.h"
 
@@ -103,15 +105,6 @@ forcedinline float DelayModule::effect (const FrameSample& s, int channel, float
     return s.gainOnMix (e);
 }
 
-forcedinline float DelayModule::sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength, float bpm) noexcept
-{
-    if (channel < 0 || channel > 1 || !prepared)
-        return x;
-    return gains.runOnMix<&DelayModule::effect> (*this, channel, x,
-                                                 {stutterPos, stutterLength, refreshPos, refreshLength}, bpm);
-}
-
 forcedinline void DelayModule::glideTowards (float ms, float bpm) noexcept
 {
     const double target = targetDelaySamples (ms, bpm);
@@ -135,35 +128,18 @@ forcedinline float DelayModule::feedbackInput (int channel, float e, float s, fl
     return fastTanh (0.7f * (lp * fb + s));
 }
 
-float DelayModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                  int refreshLength, float bpm) noexcept
+// The gains, the feedback and the glide once, then channel 0's steps before channel 1's, as the effect's two calls
+// would take them.
+forcedinline StereoSample DelayModule::stereoEffect (const StereoFrameSample& s, float bpm) noexcept
 {
-    return sampleOf (x, channel, stutterPos, stutterLength, refreshPos, refreshLength, bpm);
-}
-
-// The gains, the feedback and the glide once, then channel 0's steps before channel 1's, as two calls of
-// processSample would take them.
-forcedinline StereoSample DelayModule::stereoEffect (const FrameValues& f, float sL, float sR, float bpm) noexcept
-{
-    const float fb = feedback.sweep (f.t);
-    glideTowards (time.sweep (f.t), bpm);
+    const float fb = feedback.sweep (s.f.t);
+    glideTowards (time.sweep (s.f.t), bpm);
     const float d = currentDelaySamples();
     const float eL = lines[0].popSample (0, d);
-    lines[0].pushSample (0, feedbackInput (0, eL, sL, fb));
+    lines[0].pushSample (0, feedbackInput (0, eL, s.xi.left, fb));
     const float eR = lines[1].popSample (0, d);
-    lines[1].pushSample (0, feedbackInput (1, eR, sR, fb));
-    return {f.gainOnMix (sL, eL), f.gainOnMix (sR, eR)};
+    lines[1].pushSample (0, feedbackInput (1, eR, s.xi.right, fb));
+    return {s.f.gainOnMix (s.xi.left, eL), s.f.gainOnMix (s.xi.right, eR)};
 }
 
-void DelayModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive() || !prepared)
-        forEachFrame (block,
-                      [this, &block] (float x, int c, int i)
-                      {
-                          return sampleOf (x, c, block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                                           block.refreshLength[i], block.bpm);
-                      });
-    else
-        gains.runStereoFramesOnMix<&DelayModule::stereoEffect> (*this, block, block.bpm);
-}
+template class FrameRoads<DelayModule, MixOffPass::throughGains, float>;

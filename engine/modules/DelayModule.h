@@ -1,27 +1,20 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 
 /** Feedback echo, one line per channel, its time snapped to the nearest note division of the tempo. The feedback
     path is low-passed at 7 kHz and saturated by tanh; with ping-pong the echoes bounce between the two lines. */
-class DelayModule
+class DelayModule : public FrameRoads<DelayModule, MixOffPass::throughGains, float>
 {
 public:
     /** Stores the rate, sizes both lines for four seconds, derives the coefficients, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Empties the lines and filters; the delay starts at the unsnapped start time and glides to its target. */
     void reset() noexcept;
-    /** One sample of one channel at `bpm` (at least 1, as the engine keeps it); channels above 1 pass unchanged.
-        Channel 0 moves the delay on; channel 1 of the same frame uses it. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                         float bpm) noexcept;
-    /** Runs the module over the block in place, frame by frame, at the block's tempo. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** The delay in samples that a time of `ms` glides to at `bpm`: snapped to the nearest note division from 20
         BPM up, and kept between the shortest and the longest delay the lines can read. Starts its search from the
@@ -47,8 +40,13 @@ public:
     static constexpr float shortestDelay = 2.0f;
 
 private:
-    // The echo of one sample, inside the frame's road and forced inline into it: the output from the input-gained
-    // sample.
+    friend FrameRoads;
+    // Channels other than 0 and 1, and every sample before prepare, pass through.
+    bool passes (int channel) const noexcept { return channel < 0 || channel > 1 || !prepared; }
+    // A block's frames all take its tempo.
+    static float extraAt (const ChainBlock& block, int) noexcept { return block.bpm; }
+    // The echo of one sample at `bpm` (at least 1, as the engine keeps it): the output from the input-gained sample.
+    // Channel 0 moves the delay on; channel 1 of the same frame uses it.
     forcedinline float effect (const FrameSample& s, int channel, float bpm) noexcept;
     using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
 
@@ -58,13 +56,8 @@ private:
         return samples >= shortestDelay ? std::min (samples, longestDelay) : shortestDelay;
     }
 
-    // processSample's work, forced inline into processBlock's loop; JUCE's DelayLine::pushSample and popSample
-    // inside it stay calls.
-    float sampleOf (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                    float bpm) noexcept;
-    // Both input-gained channels of a stereo block's frame, forced inline into the frame's stereo road; the lines'
-    // calls stay calls.
-    StereoSample stereoEffect (const FrameValues& f, float sL, float sR, float bpm) noexcept;
+    // Both channels of a frame at `bpm`; the lines' calls stay calls.
+    StereoSample stereoEffect (const StereoFrameSample& s, float bpm) noexcept;
     // Moves the smoothed delay one sample on towards the snapped target of `ms` at `bpm`.
     void glideTowards (float ms, float bpm) noexcept;
     // What channel `channel` pushes into its line for its echo `e`, its input-gained sample `s` and feedback `fb`;

@@ -1,5 +1,7 @@
 #include "modules/DistortionModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 namespace
 {
 // The band filter's coefficients at four rates; a host rate takes the nearest row.
@@ -136,41 +138,20 @@ forcedinline float DistortionModule::effect (const FrameSample& s, int channel) 
                           afterShaper (chain, shape (static_cast<float> (h * driveGain)), expanderKnee (driveValue)));
 }
 
-forcedinline float DistortionModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
-                                                         int refreshPos, int refreshLength) noexcept
-{
-    if (channel < 0 || channel > 1)
-        return x;
-    return gains.runWhereMixOn<&DistortionModule::effect> (*this, channel, x,
-                                                           {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float DistortionModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
-{
-    return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
 // Both channels of a frame share its progress, controls, designs and gains: worked out once, in the order channel
 // 0's call would, and the shaper runs both channels together.
-forcedinline void DistortionModule::stereoEffect (const FrameValues& f, float& left, float& right) noexcept
+forcedinline StereoSample DistortionModule::stereoEffect (const StereoFrameSample& s) noexcept
 {
-    const float driveValue = drive.sweep (f.t);
+    const float driveValue = drive.sweep (s.f.t);
     updateDrive (driveValue);
-    updateTone (tone.sweep (f.t));
-    const float hLeft = filters[0].highPass.processSample (left * f.gIn);
-    const float hRight = filters[1].highPass.processSample (right * f.gIn);
+    updateTone (tone.sweep (s.f.t));
+    const float hLeft = filters[0].highPass.processSample (s.xi.left);
+    const float hRight = filters[1].highPass.processSample (s.xi.right);
     const FloatLanes shaped =
         shape (FloatLanes::pair (static_cast<float> (hLeft * driveGain), static_cast<float> (hRight * driveGain)));
     const float knee = expanderKnee (driveValue);
-    left = f.gainOnWet (left, afterShaper (filters[0], shaped.first(), knee));
-    right = f.gainOnWet (right, afterShaper (filters[1], shaped.lane (1), knee));
+    return {s.f.gainOnWet (s.x.left, afterShaper (filters[0], shaped.first(), knee)),
+            s.f.gainOnWet (s.x.right, afterShaper (filters[1], shaped.lane (1), knee))};
 }
 
-void DistortionModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive())
-        processFramesOf<&DistortionModule::processFrameSample> (*this, block);
-    else
-        gains.runStereoFramesWhereMixOn<&DistortionModule::stereoEffect> (*this, block);
-}
+template class FrameRoads<DistortionModule, MixOffPass::unchanged>;

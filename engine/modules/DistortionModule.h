@@ -1,29 +1,23 @@
 #pragma once
 
 #include "dsp/BiquadSection.h"
-#include "frame/ChainBlock.h"
 #include "dsp/FastTanh.h"
 #include "dsp/FastTrig.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 
 /** A tone-dependent high-pass, up to +30 dB of drive into a smooth trigonometric shaper, a filter that blocks DC
     and the Nyquist frequency, a low-level expander, then a tone-dependent bell and low-pass. Channels 0 and 1. */
-class DistortionModule
+class DistortionModule : public FrameRoads<DistortionModule, MixOffPass::unchanged>
 {
 public:
     /** Stores the rate, picks the band filter for it, sets the drive, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears every filter and designs the tone filters for the tone's start value. */
     void reset() noexcept;
-    /** One sample of one channel; channels above 1 pass through. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** The shaper's transfer curve for already driven samples, before the output compensation: one channel (float)
         or both channels of a frame (FloatLanes, lanes 0 and 1), each lane giving the one-value bits. In float, with
@@ -49,8 +43,10 @@ public:
     SweptControl tone{50.0f, 0.0f, 100.0f};
 
 private:
-    // The filters and the shaper on one sample, inside the frame's road and forced inline into it: the output from the
-    // input-gained sample.
+    friend FrameRoads;
+    // Channels other than 0 and 1 pass through.
+    bool passes (int channel) const noexcept { return channel < 0 || channel > 1; }
+    // The filters and the shaper on one sample: the output from the input-gained sample.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
     // f of a and of b. For a frame, lanes 0 and 1 of a and of b go side by side into one four-lane call, so that its
     // lanes are full.
@@ -89,11 +85,8 @@ private:
         BiquadSection lowPass;
     };
 
-    // processSample's body, forced inline into processBlock's loop.
-    float processFrameSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                              int refreshLength) noexcept;
-    // Both channels of a stereo block's frame whose mix is on, forced inline into the frame's stereo road.
-    forcedinline void stereoEffect (const FrameValues& f, float& left, float& right) noexcept;
+    // Both channels of a frame, the shaper on them together.
+    forcedinline StereoSample stereoEffect (const StereoFrameSample& s) noexcept;
     // From the shaped sample on: the output compensation, the band filter, the expander below `knee`, bell and
     // low-pass.
     float afterShaper (ChannelFilters& f, float shaped, float knee) noexcept;

@@ -1,5 +1,7 @@
 #include "modules/ExciterModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/FastTrig.h"
 
 namespace
@@ -75,14 +77,15 @@ forcedinline void ExciterModule::smoothAmount (double target) noexcept
     compensation = fastDecibelsToGain (static_cast<float> (-32.0 * smoothedAmount)) * (1.0 / 1.3);
 }
 
-forcedinline FrameValues ExciterModule::valuesAt (float t) noexcept
+forcedinline FrameValues ExciterModule::Gains::valuesAt (const FxModuleFrame& frame, int,
+                                                         const FramePositions& at) noexcept
 {
     FrameValues values;
-    values.t = t;
+    values.t = frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength);
     values.pos = values.length = 0;
-    values.gIn = inputGain (sweepFine (frame.inputGain, t));
-    values.m = sweepFine (frame.mix, t);
-    values.gOut = outputGain (sweepFine (frame.outputGain, t));
+    values.gIn = inputGain (sweepFine (frame.inputGain, values.t));
+    values.m = sweepFine (frame.mix, values.t);
+    values.gOut = outputGain (sweepFine (frame.outputGain, values.t));
     return values;
 }
 
@@ -118,45 +121,15 @@ forcedinline float ExciterModule::effect (const FrameSample& s, int channel) noe
     return excite (state, other, s.xi, s.f);
 }
 
-forcedinline float ExciterModule::processFrameSample (float x, int channel, int stutterPos, int stutterLength,
-                                                      int refreshPos, int refreshLength) noexcept
+// What both channels share computed once, then the effect's steps for channel 0 and then 1.
+forcedinline StereoSample ExciterModule::stereoEffect (const StereoFrameSample& s) noexcept
 {
-    if (channel < 0 || channel >= numChannels || channel > 1 || frame.follow.isInactive())
-        return x;
-    return runOnMixAt<&ExciterModule::effect> (
-        *this, valuesAt (frame.progress (stutterPos, stutterLength, refreshPos, refreshLength)), channel, x);
-}
-
-float ExciterModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
-{
-    return processFrameSample (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-// What both channels share computed once, then processSample's steps for channel 0 and then 1.
-forcedinline void ExciterModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
-{
-    const auto f = valuesAt (frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength));
-    if (f.mixOff())
-        return f.throughGains (left, right);
-    const float xl = left * f.gIn, xr = right * f.gIn;
-    smoothAmount (amountTarget (sweepFine (amount, f.t)));
-    const float hz = highPassFrequency (sweepFine (frequency, f.t));
+    smoothAmount (amountTarget (sweepFine (amount, s.f.t)));
+    const float hz = highPassFrequency (sweepFine (frequency, s.f.t));
     followFrequency (channels[0], channels[1], hz);
-    left = excite (channels[0], channels[1], xl, f);
+    const float left = excite (channels[0], channels[1], s.xi.left, s.f);
     followFrequency (channels[1], channels[0], hz);
-    right = excite (channels[1], channels[0], xr, f);
+    return {left, excite (channels[1], channels[0], s.xi.right, s.f)};
 }
 
-void ExciterModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || numChannels < 2 || frame.follow.isInactive())
-        forEachFrame (block,
-                      [this, &block] (float x, int c, int i)
-                      {
-                          return processFrameSample (x, c, block.stutterPos[i], block.stutterLength[i],
-                                                     block.refreshPos[i], block.refreshLength[i]);
-                      });
-    else
-        forEachStereoFrame<&ExciterModule::stereoFrame> (*this, block);
-}
+template class FrameRoads<ExciterModule>;

@@ -18,8 +18,7 @@ float FadeModule::curvedProgress (float t, int curveIndex) noexcept
     return t;
 }
 
-float FadeModule::processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+float FadeModule::sampleRoad (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept
 {
     if (frame.follow.isInactive() || stutterLength < 1 || refreshLength < 1)
         return x;
@@ -51,7 +50,7 @@ float FadeModule::processSampleInline (float x, int stutterPos, int stutterLengt
 
 float FadeModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength) noexcept
 {
-    return processSampleInline (x, stutterPos, stutterLength, refreshPos, refreshLength);
+    return sampleRoad (x, stutterPos, stutterLength, refreshPos, refreshLength);
 }
 
 namespace
@@ -145,7 +144,7 @@ void FadeModule::applyCell (const ChainBlock& block, int i, int n, int pos, int 
     // Between the edge fades a + b is one parabola; inside them each position weighs b by its fade.
     if (pos >= fade && pos + n - 1 <= length - fade)
     {
-        for (int c = block.firstChannel; c < block.numChannels; ++c)
+        for (int c = block.firstChannel; c < block.endChannel; ++c)
             multiplyByParabola (block.channels[c] + i, n, cellSum, first);
         return;
     }
@@ -163,16 +162,16 @@ void FadeModule::applyCell (const ChainBlock& block, int i, int n, int pos, int 
                 edge *= segment_fades::fadeOutGain (fade, p, length);
             gain = cell.gainAt (first + k, edge);
         }
-        for (int c = block.firstChannel; c < block.numChannels; ++c)
+        for (int c = block.firstChannel; c < block.endChannel; ++c)
             block.channels[c][i + k] *= gain;
     }
 }
 
 void FadeModule::processFrame (const ChainBlock& block, int i) noexcept
 {
-    for (int c = block.firstChannel; c < block.numChannels; ++c)
-        block.channels[c][i] = processSampleInline (block.channels[c][i], block.stutterPos[i], block.stutterLength[i],
-                                                    block.refreshPos[i], block.refreshLength[i]);
+    for (int c = block.firstChannel; c < block.endChannel; ++c)
+        block.channels[c][i] = sampleRoad (block.channels[c][i], block.stutterPos[i], block.stutterLength[i],
+                                           block.refreshPos[i], block.refreshLength[i]);
 }
 
 void FadeModule::processBlock (const ChainBlock& block) noexcept

@@ -36,8 +36,8 @@ public:
 
 private:
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
+    forcedinline float sampleRoad (float x, int stutterPos, int stutterLength, int refreshPos,
+                                   int refreshLength) noexcept;
     // The controls as one block reads them.
     struct Settings
     {

@@ -1,5 +1,7 @@
 #include "modules/FlangerModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -74,63 +76,40 @@ forcedinline float FlangerModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnMix (s.xi + z);
 }
 
-float FlangerModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+forcedinline void FlangerModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
 {
-    return gains.runOnMix<&FlangerModule::effect> (*this, channel, x,
-                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
+    const int k = run.count++;
+    startFrame (s.f.t);
+    run.feedbacks[k] = feedbackNow;
+    run.delays[k][0] = delayOf (channels[0]);
+    run.delays[k][1] = delayOf (channels[1]);
+    run.frame[k] = i;
+    run.inputs[2 * k] = s.xi.left;
+    run.inputs[2 * k + 1] = s.xi.right;
+    run.mix[k] = s.f.mixFraction();
+    run.gain[k] = s.f.gOut;
 }
 
-float FlangerModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void FlangerModule::processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept
+forcedinline void FlangerModule::finishRun (Run& run, const ChainBlock& block) noexcept
 {
     auto& [l, r] = channels;
-    float delays[subBlock][2], feedbacks[subBlock];
-    for (int k = 0; k < count; ++k)
-        if (!values[k].mixOff())
-        {
-            startFrame (values[k].t);
-            feedbacks[k] = feedbackNow;
-            delays[k][0] = delayOf (l);
-            delays[k][1] = delayOf (r);
-        }
-
     FloatLanes blockerInput = FloatLanes::pair (l.blockerInput, r.blockerInput);
     FloatLanes blockerOutput = FloatLanes::pair (l.blockerOutput, r.blockerOutput);
-    float* left = block.channels[0] + start;
-    float* right = block.channels[1] + start;
-    for (int k = 0; k < count; ++k)
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (int k = 0; k < run.count; ++k)
     {
-        const auto& f = values[k];
-        if (f.mixOff())
-        {
-            f.throughGains (left[k], right[k]);
-            continue;
-        }
-        const FloatLanes x = FloatLanes::pair (left[k] * f.gIn, right[k] * f.gIn);
-        const FloatLanes y = FloatLanes::pair (lines.read (0, delays[k][0]), lines.read (1, delays[k][1]));
+        const FloatLanes x = FloatLanes::loadPair (run.inputs + 2 * k);
+        const FloatLanes y = FloatLanes::pair (lines.read (0, run.delays[k][0]), lines.read (1, run.delays[k][1]));
         const FloatLanes z = blocked (y, blockerInput, blockerOutput);
-        lines.writePair (feedbacks[k] * z + x);
+        lines.writePair (run.feedbacks[k] * z + x);
         lines.advancePair();
-        f.gainOnMix (x, x + z).storePair (left[k], right[k]);
+        outputGainOnMix (x, x + z, FloatLanes (run.mix[k]), FloatLanes (run.gain[k]))
+            .storePair (left[run.frame[k]], right[run.frame[k]]);
     }
     blockerInput.storePair (l.blockerInput, r.blockerInput);
     blockerOutput.storePair (l.blockerOutput, r.blockerOutput);
+    run.count = 0;
 }
 
-void FlangerModule::processBlock (const ChainBlock& block) noexcept
-{
-    const bool stereo = holdsStereoFrames (block) && !frame.follow.isInactive() && sampleRate > 0.0f &&
-                        lines.isReady() && lines.inStep();
-    if (!stereo)
-    {
-        processFramesOf<&FlangerModule::processSampleInline> (*this, block);
-        return;
-    }
-    gains.forEachRun<subBlock, &FlangerModule::processStereoRun> (*this, block);
-}
+template class FrameRoads<FlangerModule>;

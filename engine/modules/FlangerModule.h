@@ -1,30 +1,24 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "dsp/StereoDelayLine.h"
 #include "frame/FrameSharedGains.h"
 #include "dsp/PhaseSine.h"
 #include "dsp/Lanes.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 
 /** Flanger: per channel a delay of 5.05 ms swung by up to 4.95 ms by a sine (the right channel's half a cycle
     behind), with feedback through a DC blocker; the blocked delayed signal is added to the input. A channel index
     of 2 or more uses channel 1's state. */
-class FlangerModule
+class FlangerModule : public FrameRoads<FlangerModule>
 {
 public:
     /** Stores the rate, sizes the delay lines, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Empties the delay lines, the feedback and the DC blockers; the left sine restarts at 0, the right at pi. */
     void reset() noexcept;
-    /** One sample of one channel; each channel advances its own sine. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Called by the engine after a rate change. The audio thread takes each sample's sine increment from the
         swept rate itself, so nothing running needs to change here (and a setter must not touch it). */
@@ -40,12 +34,9 @@ public:
     SweptControl feedback{0.0f, -0.95f, 0.95f};
 
 private:
-    // The swept comb on one sample, inside the frame's road and forced inline into it: the output from the input-gained
-    // sample.
+    friend FrameRoads;
+    // The swept comb on one sample: the output from the input-gained sample. Each channel advances its own sine.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
     struct Channel
     {
         float phase = 0.0f;
@@ -54,17 +45,27 @@ private:
         float blockerOutput = 0.0f;
     };
 
-    // Frames whose controls the block loop works out before it runs their signal.
-    static constexpr int subBlock = 32;
+    // The stereo frames of a run whose mix is on, while the lines' write indexes agree: the controls of every frame
+    // first (feedback and both delays), then the signal with left and right side by side, each step as the effect
+    // takes it for channel 0 and then channel 1. Per frame: its index in the block, its input-gained pair, its mix
+    // and output gain.
+    struct Run : FrameRun<32>
+    {
+        int count = 0;
+        int frame[capacity];
+        float delays[capacity][2], feedbacks[capacity];
+        float inputs[2 * capacity];
+        float mix[capacity], gain[capacity];
+    };
+    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    // Both channels run side by side while their lines are in step.
+    bool takesStereoFrames() const noexcept { return sampleRate > 0.0f && lines.isReady() && lines.inStep(); }
 
     // Takes the frame's swept depth, rate and feedback.
     void startFrame (float t) noexcept;
     // The delay (samples) at channel record `c`'s phase, which then moves on by a frame.
     float delayOf (Channel& c) noexcept;
-    // Both channels of frames start .. start + count - 1 at once while the lines' write indexes agree: the controls
-    // of every frame first, then the signal with left and right side by side, each step as processSampleInline
-    // takes it for channel 0 and then channel 1; `values` holds each frame's values.
-    void processStereoRun (const ChainBlock& block, int start, int count, const FrameValues* values) noexcept;
 
     float sampleRate = 44100.0f;
     StereoDelayLine lines;

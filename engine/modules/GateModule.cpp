@@ -1,5 +1,7 @@
 #include "modules/GateModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void GateModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -47,36 +49,13 @@ forcedinline float GateModule::effect (const FrameSample& s, int channel) noexce
     return s.f.gainOnWetHeld (s.x, s.xi * sharedGain);
 }
 
-float GateModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
-{
-    if (channel < 0 || channel > 1)
-        return x;
-    // The gains' ramps and the threshold's step only on frames whose mix is on.
-    return gains.runWhereMixOn<&GateModule::effect> (*this, channel, x,
-                                                     {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float GateModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                 int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
 // The frame's values and the detector once, on the left sample; both channels take its gain. The arithmetic per
-// channel is processSample's, so both roads give the same samples.
-forcedinline void GateModule::stereoEffect (const FrameValues& f, float& left, float& right) noexcept
+// channel is the effect's, so both roads give the same samples.
+forcedinline StereoSample GateModule::stereoEffect (const StereoFrameSample& s) noexcept
 {
-    const float h0 = left * f.gIn;
-    detect (f, h0);
-    left = f.gainOnWetHeld (left, h0 * sharedGain);
-    right = f.gainOnWetHeld (right, right * f.gIn * sharedGain);
+    detect (s.f, s.xi.left);
+    return {s.f.gainOnWetHeld (s.x.left, s.xi.left * sharedGain),
+            s.f.gainOnWetHeld (s.x.right, s.xi.right * sharedGain)};
 }
 
-void GateModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive())
-        processFramesOf<&GateModule::processSampleInline> (*this, block);
-    else
-        gains.runStereoFramesWhereMixOn<&GateModule::stereoEffect> (*this, block);
-}
+template class FrameRoads<GateModule, MixOffPass::unchanged>;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
 #include "dsp/DecibelRamp.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "modules/GateDetector.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 
 /** Noise gate with hysteresis, hold and downward expansion; channel 1 takes channel 0's gain. */
-class GateModule
+class GateModule : public FrameRoads<GateModule, MixOffPass::unchanged>
 {
 public:
     /** Stores the rate, sets the detector's fixed shape and the start values, then resets. */
@@ -16,13 +15,6 @@ public:
 
     /** Closes the gate at its floor gain and clears the detector. */
     void reset() noexcept;
-
-    /** One sample of one channel; channels other than 0 and 1 pass through. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-60.0f, 24.0f};
@@ -34,14 +26,14 @@ public:
     SweptControl release{50.0f, 0.1f, 10000.0f};
 
 private:
-    // The detector (on channel 0) and the gate's gain on one sample, inside the frame's road and forced inline into it:
-    // the output from the input-gained sample.
+    friend FrameRoads;
+    // Channels other than 0 and 1 pass through.
+    bool passes (int channel) const noexcept { return channel < 0 || channel > 1; }
+    // The detector (on channel 0) and the gate's gain on one sample: the output from the input-gained sample. The
+    // gains' ramps and the threshold's step only on frames whose mix is on.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
-    // Both channels of a stereo block's frame whose mix is on, forced inline into the frame's stereo road.
-    forcedinline void stereoEffect (const FrameValues& f, float& left, float& right) noexcept;
+    // Both channels of a frame: the detector once, on the left sample.
+    forcedinline StereoSample stereoEffect (const StereoFrameSample& s) noexcept;
     // The detector's gain for the frame from channel 0's input-gained sample `h`; both channels take it.
     forcedinline void detect (const FrameValues& f, float h) noexcept;
     // Hands new swept values to the detector; an unchanged value costs no recomputation.

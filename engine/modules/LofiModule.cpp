@@ -1,5 +1,7 @@
 #include "modules/LofiModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void LofiModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (spec.numChannels == 0 || spec.maximumBlockSize == 0)
@@ -10,17 +12,10 @@ void LofiModule::prepare (const juce::dsp::ProcessSpec& spec)
 
 void LofiModule::reset() noexcept {}
 
-float LofiModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
+forcedinline float LofiModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel >= numChannels || !(sampleRate > 0.0f))
-        return x;
-    const auto f = frameGains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    if (f.mixOff())
-        return x * f.gOut; // the dry part is the ungained input, but the output gain acts on both
-
-    const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (f.t)) / 100.0f);
-    float v = x * f.gIn;
+    const float keep = juce::jlimit (0.05f, 1.0f, (100.0f - degrade.sweep (s.f.t)) / 100.0f);
+    float v = s.xi;
 
     // A new sample every trunc (1 / keep) + 1 samples: the countdown runs down to 0, then the next one is taken.
     if (keep < 0.99f)
@@ -38,17 +33,8 @@ float LofiModule::processSampleInline (float x, int channel, int stutterPos, int
         v = state.held;
     }
 
-    const float mm = juce::jlimit (0.0f, 1.0f, f.mixFraction());
-    return ((1.0f - mm) * x + mm * v) * f.gOut;
+    const float mm = juce::jlimit (0.0f, 1.0f, s.f.mixFraction());
+    return ((1.0f - mm) * s.x + mm * v) * s.f.gOut;
 }
 
-float LofiModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                 int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void LofiModule::processBlock (const ChainBlock& block) noexcept
-{
-    processFramesOf<&LofiModule::processSampleInline> (*this, block);
-}
+template class FrameRoads<LofiModule, MixOffPass::throughOutputGain>;

@@ -1,3 +1,6 @@
 #include "modules/LopassModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 template class SlopedFilterModule<PassBand::low>;
+template class FrameRoads<LopassModule>;

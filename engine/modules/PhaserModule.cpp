@@ -1,5 +1,7 @@
 #include "modules/PhaserModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/FastTrig.h"
 
 namespace
@@ -89,20 +91,4 @@ forcedinline float PhaserModule::effect (const FrameSample& s, int channel) noex
     return s.gainOnMix (wet);
 }
 
-float PhaserModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                         int refreshLength) noexcept
-{
-    return gains.runOnMix<&PhaserModule::effect> (*this, channel, x,
-                                                  {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float PhaserModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                   int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void PhaserModule::processBlock (const ChainBlock& block) noexcept
-{
-    processFramesOf<&PhaserModule::processSampleInline> (*this, block);
-}
+template class FrameRoads<PhaserModule>;

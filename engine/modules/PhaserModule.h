@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/FrameSharedGains.h"
 
@@ -11,18 +11,13 @@
     (1 - 0.9 depth) 800 Hz and (3 depth + 1) 800 Hz by a raised cosine; the right channel's sweep runs a quarter
     cycle ahead of the left's. Channel 0 (or a negative index) advances the sweep; any other index runs the right chain.
  */
-class PhaserModule
+class PhaserModule : public FrameRoads<PhaserModule>
 {
 public:
     /** Stores the rate and takes the stage count, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Restarts the sweep and clears every stage and the feedback. */
     void reset() noexcept;
-    /** One sample of one channel. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Stores the order and the stage count trunc(order) limited to 1..12. Any thread: the audio thread takes the
         new count at the start of its next sample frame. */
@@ -42,12 +37,9 @@ public:
     static constexpr int maximumStages = 12;
 
 private:
-    // The all-pass chain on one sample, inside the frame's road and forced inline into it: the output from the
-    // input-gained sample.
+    friend FrameRoads;
+    // The all-pass chain on one sample: the output from the input-gained sample.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
     struct Chain
     {
         std::array<float, maximumStages> state{};

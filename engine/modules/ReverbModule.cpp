@@ -1,5 +1,7 @@
 #include "modules/ReverbModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void ReverbShapeControl::store (float value, bool isEnd) noexcept
 {
     const float limited = values.limit (value);
@@ -118,29 +120,14 @@ forcedinline float ReverbModule::effect (const FrameSample& s, int channel) noex
     return s.gainOnMix (wetSample (s.xi, channel));
 }
 
-float ReverbModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                   int refreshLength) noexcept
-{
-    if (!network.isPrepared())
-        return x;
-    return gains.runOnMix<&ReverbModule::effect> (*this, channel, x,
-                                                  {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-// processSample's steps for channel 0 and then channel 1, the frame values and the shape check once (a shape taken
-// at channel 1 only acts from the next channel 0 on anyway).
-forcedinline StereoSample ReverbModule::stereoEffect (const FrameValues& f, float sLeft, float sRight) noexcept
+// The effect's steps for channel 0 and then channel 1, the frame values and the shape check once (a shape taken at
+// channel 1 only acts from the next channel 0 on anyway).
+forcedinline StereoSample ReverbModule::stereoEffect (const StereoFrameSample& s) noexcept
 {
     takeNewShape();
-    const float wetLeft = wetSample (sLeft, 0);
-    const float wetRight = wetSample (sRight, 1);
-    return {f.gainOnMix (sLeft, wetLeft), f.gainOnMix (sRight, wetRight)};
+    const float wetLeft = wetSample (s.xi.left, 0);
+    const float wetRight = wetSample (s.xi.right, 1);
+    return {s.f.gainOnMix (s.xi.left, wetLeft), s.f.gainOnMix (s.xi.right, wetRight)};
 }
 
-void ReverbModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive() || !network.isPrepared())
-        processFramesOf (*this, block);
-    else
-        gains.runStereoFramesOnMix<&ReverbModule::stereoEffect> (*this, block);
-}
+template class FrameRoads<ReverbModule>;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
 #include "modules/ReverbNetwork.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 #include <vector>
@@ -55,19 +54,13 @@ private:
 
 /** Reverb: a pre-delayed copy of the input through a stereo reverberator at half the sample rate. Tail, pre-delay
     and diffusion use their start values, glided over 100-150 ms; only mix and gains sweep. */
-class ReverbModule
+class ReverbModule : public FrameRoads<ReverbModule>
 {
 public:
     /** Stores the rate, sizes the network and the pre-delay lines, takes the shape controls, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears network and pre-delay lines; the glides jump to their targets. */
     void reset() noexcept;
-    /** One sample of one channel; channel 0 runs the network for the frame, channel 1 picks up its right output
-        and hands its own input to the next frame. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Set (from any thread) when tail, pre-delay or diffusion changed; the audio thread takes the new values at its
         next sample. */
@@ -82,17 +75,20 @@ public:
     ReverbShapeControl diffusion{70.0f, 0.0f, 100.0f, needsRecompute};
 
 private:
+    friend FrameRoads;
     using Glide = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void recompute() noexcept;
     // Takes the new tail, pre-delay and diffusion targets when a setter asked for it.
     void takeNewShape() noexcept;
     float wetSample (float s, int channel) noexcept;
-    // The network on one sample, inside the frame's road and forced inline into it: the output from the input-gained
-    // sample.
+    // Every sample passes through until the network is prepared.
+    bool passes (int) const noexcept { return !network.isPrepared(); }
+    // The network on one sample: the output from the input-gained sample. Channel 0 runs the network for the frame,
+    // channel 1 picks up its right output and hands its own input to the next frame.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // Both input-gained channels of a stereo block's frame, forced inline into the frame's stereo road.
-    forcedinline StereoSample stereoEffect (const FrameValues& f, float sLeft, float sRight) noexcept;
+    // Both channels of a frame.
+    forcedinline StereoSample stereoEffect (const StereoFrameSample& s) noexcept;
 
     float sampleRate = 44100.0f;
     float tailTarget = 0.2f, diffusionTarget = 0.7f, preDelayMsTarget = 0.0f;

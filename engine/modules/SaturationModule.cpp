@@ -1,5 +1,7 @@
 #include "modules/SaturationModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void SaturationModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -53,24 +55,24 @@ void SaturationModule::updateWarmth (float warmthValue) noexcept
         channel.shelf.copyCoefficients (design);
 }
 
-bool SaturationModule::frameAt (const FramePositions& at, FrameValues& values, ShaperSettings& settings) noexcept
+SaturationModule::ShaperSettings SaturationModule::settingsAt (const FrameValues& values) noexcept
 {
-    if (!gains.valuesWhereMixOn (frame, at, values))
-        return false;
     const float driveValue = drive.sweep (values.t);
     const float warmthValue = warmth.sweep (values.t);
     updateWarmth (warmthValue);
     const float driveShare = juce::jlimit (0.0f, 100.0f, driveValue) * 0.01f;
     const float k = juce::jlimit (0.0f, 100.0f, warmthValue) * 0.01f;
+    ShaperSettings settings;
     settings.scale = SaturationShaper::driveScale (driveShare);
     shaper.drive = driveShare;
     const float compensation = (2.35f * settings.scale - 1.35f) * 0.453441f / settings.scale;
     settings.wetGain = warmthTrim (-3.0f * k) * compensation;
-    return true;
+    return settings;
 }
 
-float SaturationModule::delayDry (ChannelState& state, float x) noexcept
+float SaturationModule::dry (float x, int channel) noexcept
 {
+    auto& state = channels[(size_t)channel];
     const float d = state.dry[(size_t)state.dryIndex];
     state.dry[(size_t)state.dryIndex] = x;
     state.dryIndex = (state.dryIndex + 1) % latencySamples;
@@ -88,53 +90,24 @@ float SaturationModule::wetAndDry (ChannelState& state, float shaped, float dry,
     return values.gainOnWet (dry, settings.wetGain * o);
 }
 
-float SaturationModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                             int refreshLength) noexcept
+forcedinline float SaturationModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (frame.follow.isInactive() || channel < 0 || channel > 1)
-        return x;
     auto& state = channels[(size_t)channel];
-    // The dry signal runs through the same delay as the shaper, mix or no mix.
-    const float d = delayDry (state, x);
-    FrameValues values;
-    ShaperSettings settings;
-    if (!frameAt ({stutterPos, stutterLength, refreshPos, refreshLength}, values, settings))
-        return d;
-    const float y1 = state.shelf.processSample (x * values.gIn);
-    return wetAndDry (state, shaper.process (channel, y1, settings.scale), d, values, settings);
+    const ShaperSettings settings = settingsAt (s.f);
+    const float y1 = state.shelf.processSample (s.xi);
+    return wetAndDry (state, shaper.process (channel, y1, settings.scale), s.x, s.f, settings);
 }
 
-float SaturationModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                       int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-// processSample's steps for channel 0 and 1 of the frame, with what the channels share computed once and the two
+// The effect's steps for channel 0 and 1 of the frame, with what the channels share computed once and the two
 // channels' shapers run side by side.
-void SaturationModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+forcedinline StereoSample SaturationModule::stereoEffect (const StereoFrameSample& s) noexcept
 {
-    const float dLeft = delayDry (channels[0], left);
-    const float dRight = delayDry (channels[1], right);
-    FrameValues values;
-    ShaperSettings settings;
-    if (!frameAt (at, values, settings))
-    {
-        left = dLeft;
-        right = dRight;
-        return;
-    }
-    float yLeft = channels[0].shelf.processSample (left * values.gIn);
-    float yRight = channels[1].shelf.processSample (right * values.gIn);
+    const ShaperSettings settings = settingsAt (s.f);
+    float yLeft = channels[0].shelf.processSample (s.xi.left);
+    float yRight = channels[1].shelf.processSample (s.xi.right);
     shaper.processPair (yLeft, yRight, settings.scale);
-    left = wetAndDry (channels[0], yLeft, dLeft, values, settings);
-    right = wetAndDry (channels[1], yRight, dRight, values, settings);
+    return {wetAndDry (channels[0], yLeft, s.x.left, s.f, settings),
+            wetAndDry (channels[1], yRight, s.x.right, s.f, settings)};
 }
 
-void SaturationModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive())
-        processFramesOf<&SaturationModule::processSampleInline> (*this, block);
-    else
-        forEachStereoFrame<&SaturationModule::stereoFrame> (*this, block);
-}
+template class FrameRoads<SaturationModule, MixOffPass::unchanged>;

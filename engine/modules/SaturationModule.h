@@ -2,28 +2,22 @@
 
 #include "dsp/BiquadSection.h"
 #include "dsp/CachedDecibelGain.h"
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 #include "modules/SaturationShaper.h"
 
 #include <array>
 
 /** Asymmetric tube-style saturation: a warmth low shelf, the oversampled table shaper and a DC blocker, gain
     compensated by drive and warmth. Everything it returns, dry included, is late by latencySamples. */
-class SaturationModule
+class SaturationModule : public FrameRoads<SaturationModule, MixOffPass::unchanged>
 {
 public:
     /** Stores the rate, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears the shelves, the shaper, the DC blockers and the dry delay; designs the shelf for the start warmth. */
     void reset() noexcept;
-    /** One sample of one channel; channels other than 0 and 1 pass through undelayed. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Redesigns both warmth shelves when the warmth has moved by 0.001 or more. */
     void updateWarmth (float warmthValue) noexcept;
@@ -39,6 +33,7 @@ public:
     SweptControl warmth{50.0f, 0.0f, 100.0f};
 
 private:
+    friend FrameRoads;
     struct ChannelState
     {
         BiquadSection shelf;
@@ -56,19 +51,20 @@ private:
 
     // The shelf's frequency is fixed, so its cosine and sine change only with the rate.
     void setShelfFrequency() noexcept;
-    // False when the mix takes the fast path (the gains' ramps are left alone then); otherwise the frame's values
-    // and the shaper's settings, with the shaper's drive and the shelves set for the frame.
-    forcedinline bool frameAt (const FramePositions& at, FrameValues& values, ShaperSettings& settings) noexcept;
-    // The channel's dry sample from latencySamples ago; `x` takes its place.
-    forcedinline static float delayDry (ChannelState& state, float x) noexcept;
+    // Channels other than 0 and 1 pass through undelayed.
+    bool passes (int channel) const noexcept { return channel < 0 || channel > 1; }
+    // The channel's dry sample from latencySamples ago, mix or no mix; `x` takes its place.
+    forcedinline float dry (float x, int channel) noexcept;
+    // The shaper's settings for a frame whose mix is on, with the shaper's drive and the shelves set for it.
+    forcedinline ShaperSettings settingsAt (const FrameValues& values) noexcept;
     // The DC blocker on the shaper's output, the compensation, and the mix with the delayed dry sample.
     forcedinline static float wetAndDry (ChannelState& state, float shaped, float dry, const FrameValues& values,
                                          const ShaperSettings& settings) noexcept;
-    // processSample's body, inlined where processBlock runs a block sample by sample.
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
-    // Both channels of a stereo block's frame, forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
+    // The shelf, the shaper and the DC blocker on one sample, mixed with the delayed dry sample s.x. The gains'
+    // ramps step only on frames whose mix is on.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
+    // Both channels of a frame, the two shapers side by side.
+    forcedinline StereoSample stereoEffect (const StereoFrameSample& s) noexcept;
 
     float sampleRate = 44100.0f;
     double shelfCos = std::cos (2.0 * juce::MathConstants<double>::pi * 450.0 / 44100.0);

@@ -97,9 +97,8 @@ float SidechainModule::cachedShapeValue (int position, int period, bool playing)
     return last.value;
 }
 
-float SidechainModule::processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength, bool playing, int currentStutterLength,
-                                            int currentRefreshLength) noexcept
+float SidechainModule::sampleRoad (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                                   bool playing, int currentStutterLength, int currentRefreshLength) noexcept
 {
     if (resetPending.load (std::memory_order_acquire) && resetPending.exchange (false))
         reset();
@@ -133,8 +132,8 @@ float SidechainModule::processSampleInline (float x, int stutterPos, int stutter
 float SidechainModule::processSample (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
                                       bool playing, int currentStutterLength, int currentRefreshLength) noexcept
 {
-    return processSampleInline (x, stutterPos, stutterLength, refreshPos, refreshLength, playing, currentStutterLength,
-                                currentRefreshLength);
+    return sampleRoad (x, stutterPos, stutterLength, refreshPos, refreshLength, playing, currentStutterLength,
+                       currentRefreshLength);
 }
 
 namespace
@@ -316,7 +315,7 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
     if (frame.follow.isInactive())
         return;
     // Channel 1 of a frame whose channel 0 came alone (the per-sample chain) takes the gain that call worked out.
-    if (block.firstChannel == 1 && block.numChannels == 2 && block.numSamples == 1 && pendingRight.valid &&
+    if (block.firstChannel == 1 && block.endChannel == 2 && block.numSamples == 1 && pendingRight.valid &&
         pendingRight.positions == std::array<int, 4>{block.stutterPos[0], block.stutterLength[0], block.refreshPos[0],
                                                      block.refreshLength[0]})
     {
@@ -333,7 +332,7 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
     now.end = {frame.mix.end(), volume.end(), frame.inputGain.end(), frame.outputGain.end()};
     // Both channels of each frame, or channel 0 of one frame whose channel 1 follows in the next call.
     const bool stereo = block.firstChannel == 0 && numChannels == 2 &&
-                        (block.numChannels == 2 || (block.numChannels == 1 && block.numSamples == 1));
+                        (block.endChannel == 2 || (block.endChannel == 1 && block.numSamples == 1));
     if (cellStart >= 0 && (!(now == settings) || !stereo))
         settleCell();
     settings = now;
@@ -342,7 +341,7 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
     const int* positions = followsRefresh ? block.refreshPos : block.stutterPos;
     const int* lengths = followsRefresh ? block.refreshLength : block.stutterLength;
     float* left = block.channels[0];
-    float* right = block.numChannels == 2 ? block.channels[1] : nullptr;
+    float* right = block.endChannel == 2 ? block.channels[1] : nullptr;
     for (int i = 0; i < block.numSamples;)
     {
         const int pos = positions[i], length = lengths[i];
@@ -374,10 +373,10 @@ void SidechainModule::processBlock (const ChainBlock& block) noexcept
         }
         if (cellStart < 0)
         {
-            for (int c = block.firstChannel; c < block.numChannels; ++c)
-                block.channels[c][i] = processSampleInline (
-                    block.channels[c][i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
-                    block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
+            for (int c = block.firstChannel; c < block.endChannel; ++c)
+                block.channels[c][i] =
+                    sampleRoad (block.channels[c][i], block.stutterPos[i], block.stutterLength[i], block.refreshPos[i],
+                                block.refreshLength[i], block.playing, block.stutterLength[i], block.refreshLength[i]);
             ++i;
             continue;
         }

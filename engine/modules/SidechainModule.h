@@ -51,9 +51,8 @@ public:
 
 private:
     // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength, bool playing, int currentStutterLength,
-                                            int currentRefreshLength) noexcept;
+    forcedinline float sampleRoad (float x, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
+                                   bool playing, int currentStutterLength, int currentRefreshLength) noexcept;
     float cachedShapeValue (int position, int period, bool playing) noexcept;
 
     // A linear smoother with JUCE SmoothedValue's steps, in double: a float value that takes a few thousand

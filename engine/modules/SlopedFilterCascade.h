@@ -72,7 +72,7 @@ public:
     /** The clipper after the sections, on one value or lane by lane: the input itself up to 0.667 in magnitude,
         then a tanh bend that leaves the knee with slope 1 and approaches 1, so a resonant or boosted signal stays
         bounded without a step. */
-    template <typename T> static T softClip (T y) noexcept
+    template <typename T> static forcedinline T softClip (T y) noexcept
     {
         const T a = lanes::abs (y);
         const auto above = a > T (knee);

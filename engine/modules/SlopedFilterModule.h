@@ -1,16 +1,15 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
 #include "modules/SlopedFilterCascade.h"
-#include "frame/StereoFrames.h"
 
 /**
     The low-pass and high-pass modules: a resonant filter of selectable slope followed by a soft clipper, in the
     frame's common form.
 */
-template <PassBand band> class SlopedFilterModule
+template <PassBand band> class SlopedFilterModule : public FrameRoads<SlopedFilterModule<band>>
 {
 public:
     /** One channel's four sections. */
@@ -31,16 +30,6 @@ public:
         cascade.reset (frequency.start(), q.start(), static_cast<int> (slope.get()));
     }
 
-    /** One sample of one channel; odd channels use the second channel's state words. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept
-    {
-        return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-    }
-
-    /** Runs the module over the block in place, frame by frame; a stereo block runs both channels side by side. */
-    void processBlock (const ChainBlock& block) noexcept;
-
     /** Fills one channel's sections for cut-off `f`, `resonance` and `slopeIndex` at the prepared rate. */
     void designSections (Sections& sections, float f, float resonance, int slopeIndex) const noexcept
     {
@@ -59,21 +48,63 @@ public:
     ControlValue slope{0.0f, 0.0f, 4.0f};
 
 private:
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept
-    {
-        return gains.runOnMix<&SlopedFilterModule::effect> (*this, channel, x,
-                                                            {stutterPos, stutterLength, refreshPos, refreshLength});
-    }
+    friend FrameRoads<SlopedFilterModule>;
 
-    // The filter on one sample, inside the frame's road.
+    // The filter on one sample: the output from the input-gained sample. Odd channels use the second channel's
+    // state words.
     forcedinline float effect (const FrameSample& s, int channel) noexcept
     {
         return s.gainOnMix (cascade.process (s.xi, channel, frequency.sweep (s.f.t), q.sweep (s.f.t), slopeIndex()));
     }
 
-    // Both channels of every frame at once, the sections side by side; the same operations as processSample.
-    void processStereo (float* left, float* right, const ChainBlock& block) noexcept;
+    // A stereo block's runs of frames whose mix is on: first every frame's controls (glides and any redesign, each
+    // into its own slot), then the audio in a loop of its own, both channels' sections side by side: the designs of
+    // successive frames then overlap instead of each waiting on the audio, and the sections' state words stay out of
+    // the way of the design's calls. The same operations as the effect's.
+    struct Run : FrameRun<32>
+    {
+        const Sections* latest = nullptr; // the sections the last frame redesigned; none: the cascade's
+        int count = 0;
+        int frame[capacity];
+        float left[capacity], right[capacity], gOut[capacity], wetShare[capacity];
+        const Sections* sections[capacity];
+    };
+    // Both channels' state words side by side, held in lanes while the block runs.
+    using Lanes = typename SlopedFilterCascade<band>::StereoRun;
+    Lanes stereoState (const ChainBlock&) noexcept { return Lanes (cascade); }
+    void keepStereoState (Lanes& lanes) noexcept { lanes.store(); }
+
+    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+    {
+        const int k = run.count++;
+        if (cascade.glide (frequency.sweep (s.f.t), q.sweep (s.f.t), slopeIndex(), designed[(size_t)k]))
+            run.latest = &designed[(size_t)k];
+        run.sections[k] = run.latest != nullptr ? run.latest : &cascade.sectionCoefficients();
+        run.frame[k] = i;
+        run.left[k] = s.xi.left;
+        run.right[k] = s.xi.right;
+        run.gOut[k] = s.f.gOut;
+        run.wetShare[k] = s.f.mixFraction();
+    }
+
+    forcedinline void finishRun (Run& run, const ChainBlock& block, Lanes& lanes) noexcept
+    {
+        float* const left = block.channels[0];
+        float* const right = block.channels[1];
+        for (int k = 0; k < run.count; ++k)
+        {
+            const FloatLanes xi = FloatLanes::pair (run.left[k], run.right[k]);
+            const FloatLanes wet = lanes.process (xi, *run.sections[k]);
+            const FloatLanes y = outputGainOnMix (xi, wet, FloatLanes (run.wetShare[k]), FloatLanes (run.gOut[k]));
+            left[run.frame[k]] = y.first();
+            right[run.frame[k]] = y.lane (1);
+        }
+        // The next run designs into the same slots.
+        if (run.latest != nullptr)
+            cascade.keep (*run.latest);
+        run.latest = nullptr;
+        run.count = 0;
+    }
 
     // The slope rounded to the nearest index, rounded again only when the control has changed.
     int slopeIndex() noexcept
@@ -87,94 +118,13 @@ private:
         return roundedSlope;
     }
 
-    static constexpr int chunkFrames = 32;
-
     float sampleRate = 44100.0f;
     SlopedFilterCascade<band> cascade;
-    std::array<Sections, chunkFrames> designed; // the sections each frame of a chunk redesigned
+    std::array<Sections, Run::capacity> designed; // the sections each frame of a run redesigned
     RampedFrameGains gains;
     float roundedSlopeValue = -1.0f; // no slope: the first frame rounds
     int roundedSlope = 0;
 };
-
-template <PassBand band> void SlopedFilterModule<band>::processBlock (const ChainBlock& block) noexcept
-{
-    if (holdsStereoFrames (block))
-        processStereo (block.channels[0], block.channels[1], block);
-    else
-        processFramesOf<&SlopedFilterModule::processSampleInline> (*this, block);
-}
-
-template <PassBand band>
-void SlopedFilterModule<band>::processStereo (float* left, float* right, const ChainBlock& block) noexcept
-{
-    // Per chunk of frames, first every frame's controls (gains, mix, glides and any redesign, each into its own
-    // slot), then the audio in a loop of its own: the designs of successive frames then overlap instead of each
-    // waiting on the audio, and the sections' state words stay out of the way of the design's calls.
-    enum class Road
-    {
-        unchanged,
-        gainsOnly,
-        filtered
-    };
-    struct FramePlan
-    {
-        Road road;
-        float gIn, gOut, wetShare;
-        const Sections* sections;
-    };
-    FramePlan values[chunkFrames];
-    typename SlopedFilterCascade<band>::StereoRun run (cascade);
-    const Sections* current = &cascade.sectionCoefficients();
-    for (int start = 0; start < block.numSamples; start += chunkFrames)
-    {
-        const int n = std::min (chunkFrames, block.numSamples - start);
-        for (int j = 0; j < n; ++j)
-        {
-            auto& v = values[j];
-            const int i = start + j;
-            if (frame.follow.isInactive())
-            {
-                v.road = Road::unchanged;
-                continue;
-            }
-            const auto f = gains.valuesAt (frame, block.positionsAt (i));
-            v.gIn = f.gIn;
-            v.gOut = f.gOut;
-            v.wetShare = f.mixFraction();
-            v.road = f.mixOff() ? Road::gainsOnly : Road::filtered;
-            if (v.road == Road::gainsOnly)
-                continue;
-            if (cascade.glide (frequency.sweep (f.t), q.sweep (f.t), slopeIndex(), designed[(size_t)j]))
-                current = &designed[(size_t)j];
-            v.sections = current;
-        }
-        for (int j = 0; j < n; ++j)
-        {
-            const auto& v = values[j];
-            const int i = start + j;
-            if (v.road == Road::unchanged)
-                continue;
-            const FloatLanes xi = FloatLanes::pair (left[i], right[i]) * v.gIn;
-            FloatLanes y;
-            if (v.road == Road::gainsOnly)
-            {
-                y = xi * v.gOut;
-            }
-            else
-            {
-                const FloatLanes wet = run.process (xi, *v.sections);
-                y = outputGainOnMix (xi, wet, FloatLanes (v.wetShare), FloatLanes (v.gOut));
-            }
-            left[i] = y.first();
-            right[i] = y.lane (1);
-        }
-        // The next chunk designs into the same slots.
-        cascade.keep (*current);
-        current = &cascade.sectionCoefficients();
-    }
-    run.store();
-}
 
 // Each module is compiled once, in its own source, its per-sample work inlined into the block loops.
 extern template class SlopedFilterModule<PassBand::low>;

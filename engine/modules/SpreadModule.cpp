@@ -1,5 +1,7 @@
 #include "modules/SpreadModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void SpreadModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -59,41 +61,20 @@ forcedinline std::array<float, 2> SpreadModule::widen (float left, float right, 
     return {mid + side * sideGain, mid - side * sideGain};
 }
 
-float SpreadModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                   int refreshLength) noexcept
+forcedinline float SpreadModule::effect (const FrameSample& s, int channel) noexcept
 {
-    if (frame.follow.isInactive())
-        return x;
-    const auto f = gains.valuesAt (frame, {stutterPos, stutterLength, refreshPos, refreshLength});
-    const float xi = x * f.gIn;
     const size_t k = channel > 0 ? 1 : 0;
-    lastInput[k] = xi;
+    lastInput[k] = s.xi;
     if (k == 0)
-        output = widen (lastInput[0], lastInput[1], f.t);
-    return f.gainOnMixHeld (xi, output[k]);
+        output = widen (lastInput[0], lastInput[1], s.f.t);
+    return s.f.gainOnMixHeld (s.xi, output[k]);
 }
 
-forcedinline void SpreadModule::stereoFrame (float& left, float& right, const FramePositions& at) noexcept
+forcedinline StereoSample SpreadModule::stereoEffect (const StereoFrameSample& s) noexcept
 {
-    const auto f = gains.valuesAt (frame, at);
-    const float xl = left * f.gIn;
-    const float xr = right * f.gIn;
-    lastInput = {xl, xr};
-    output = widen (xl, xr, f.t);
-    left = f.gainOnMixHeld (xl, output[0]);
-    right = f.gainOnMixHeld (xr, output[1]);
+    lastInput = {s.xi.left, s.xi.right};
+    output = widen (s.xi.left, s.xi.right, s.f.t);
+    return {s.f.gainOnMixHeld (s.xi.left, output[0]), s.f.gainOnMixHeld (s.xi.right, output[1])};
 }
 
-void SpreadModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive())
-        forEachFrame (block,
-                      [this, &block] (float x, int c, int i)
-                      {
-                          return c > 1 ? x
-                                       : processSample (x, c, block.stutterPos[i], block.stutterLength[i],
-                                                        block.refreshPos[i], block.refreshLength[i]);
-                      });
-    else
-        forEachStereoFrame<&SpreadModule::stereoFrame> (*this, block);
-}
+template class FrameRoads<SpreadModule, MixOffPass::none>;

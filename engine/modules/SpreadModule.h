@@ -1,9 +1,8 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 
 #include <array>
 #include <vector>
@@ -11,20 +10,13 @@
 /** Mid/side widener: raises the side by up to 6 dB (width 0..100 %), keeps the side's low end (below about
     120 Hz) out, and above 50 % width delays the right channel by up to 12 ms before the split. Both outputs of a
     frame come from that frame's two inputs. */
-class SpreadModule
+class SpreadModule : public FrameRoads<SpreadModule, MixOffPass::none>
 {
 public:
     /** Stores the rate, sizes the right channel's delay line (40 ms), then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears the filter and the line; the width smoother jumps to the start width. */
     void reset() noexcept;
-    /** One sample of one channel, for callers that hand the channels over one at a time: channel 0 computes the
-        frame with the right input that channel 1 last gave (one frame late), channel 1 returns its result. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place; a block of channels 0 and 1 gives each frame's outputs from that
-        frame's left and right inputs. Channels above 1 pass unchanged. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -32,11 +24,15 @@ public:
     SweptControl width{100.0f, 0.0f, 100.0f};
 
 private:
+    friend FrameRoads;
     // Left and right outputs of the frame whose input-gained samples are `left` and `right`; moves the width
     // smoother, the side filter and the line on by one frame.
     std::array<float, 2> widen (float left, float right, float t) noexcept;
-    // Both channels of a stereo block's frame, from that frame's two inputs; forced inline into processBlock's loop.
-    forcedinline void stereoFrame (float& left, float& right, const FramePositions& at) noexcept;
+    // One sample of one channel, for callers that hand the channels over one at a time: channel 0 computes the frame
+    // with the right input that channel 1 last gave (one frame late), channel 1 returns its result.
+    forcedinline float effect (const FrameSample& s, int channel) noexcept;
+    // Both channels of a stereo block's frame, from that frame's two inputs.
+    forcedinline StereoSample stereoEffect (const StereoFrameSample& s) noexcept;
 
     float sampleRate = 44100.0f;
     double sampleRate64 = 44100.0;

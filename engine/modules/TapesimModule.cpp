@@ -1,5 +1,7 @@
 #include "modules/TapesimModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/FastTrig.h"
 
 namespace
@@ -113,71 +115,39 @@ forcedinline float TapesimModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnWet (machines[static_cast<size_t> (channel)].process (d));
 }
 
-float TapesimModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
+forcedinline void TapesimModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
 {
-    if (channel < 0 || channel > 1)
-        return x;
-    return gains.runOnWet<&TapesimModule::effect> (*this, channel, x,
-                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
+    const float w = wow.sweep (s.f.t);
+    const float fl = flutter.sweep (s.f.t);
+    advanceOscillators();
+    const auto k = static_cast<size_t> (run.count++);
+    run.dryLeft[k] = s.xi.left;
+    run.dryRight[k] = s.xi.right;
+    run.left[k] = delayed (0, s.xi.left, w, fl);
+    run.right[k] = delayed (1, s.xi.right, w, fl);
+    updateAmount (w, fl);
+    run.drive[k] = machines[0].drive;
+    run.compensation[k] = machines[0].compensation;
+    run.mix[k] = s.f.mixFraction();
+    run.outputGain[k] = s.f.gOut;
+    run.frame[k] = i;
 }
 
-void TapesimModule::processBlock (const ChainBlock& block) noexcept
+forcedinline void TapesimModule::finishRun (Run& run, const ChainBlock& block) noexcept
 {
-    if (!holdsStereoFrames (block))
-    {
-        processFramesOf (*this, block);
-        return;
-    }
-    for (int start = 0; start < block.numSamples; start += Run::capacity)
-        processRun (block, start, std::min (Run::capacity, block.numSamples - start));
-}
-
-void TapesimModule::processRun (const ChainBlock& block, int start, int count) noexcept
-{
-    // processSample's steps for channel 0 and 1 of each frame, in three loops over the run: the frame values and
-    // delays (the oscillators computed once a frame), then both cores side by side, then the mixes.
-    Run run;
-    size_t active = 0;
-    float* const left = block.channels[0];
-    float* const right = block.channels[1];
-    for (int i = start; i < start + count; ++i)
-    {
-        if (frame.follow.isInactive())
-            continue;
-        const auto values = gains.valuesAt (frame, block.positionsAt (i));
-        const float sLeft = left[i] * values.gIn;
-        const float sRight = right[i] * values.gIn;
-        // The input-gained samples wait in the block; frames with no mix end there (the output gain acts on the
-        // wet part only).
-        left[i] = sLeft;
-        right[i] = sRight;
-        if (values.mixOff())
-            continue;
-
-        const float w = wow.sweep (values.t);
-        const float f = flutter.sweep (values.t);
-        advanceOscillators();
-        run.left[active] = delayed (0, sLeft, w, f);
-        run.right[active] = delayed (1, sRight, w, f);
-        updateAmount (w, f);
-        run.drive[active] = machines[0].drive;
-        run.compensation[active] = machines[0].compensation;
-        run.mix[active] = values.mixFraction();
-        run.outputGain[active] = values.gOut;
-        run.frame[active] = i;
-        ++active;
-    }
-
     TapeMachine::Pair cores (machines[0], machines[1]);
-    cores.process (run.left.data(), run.right.data(), run.drive.data(), run.compensation.data(),
-                   static_cast<int> (active));
+    cores.process (run.left.data(), run.right.data(), run.drive.data(), run.compensation.data(), run.count);
     cores.store();
 
-    for (size_t k = 0; k < active; ++k)
+    float* const left = block.channels[0];
+    float* const right = block.channels[1];
+    for (size_t k = 0; k < static_cast<size_t> (run.count); ++k)
     {
         const int i = run.frame[k];
-        left[i] = outputGainOnWet (left[i], run.left[k], run.mix[k], run.outputGain[k]);
-        right[i] = outputGainOnWet (right[i], run.right[k], run.mix[k], run.outputGain[k]);
+        left[i] = outputGainOnWet (run.dryLeft[k], run.left[k], run.mix[k], run.outputGain[k]);
+        right[i] = outputGainOnWet (run.dryRight[k], run.right[k], run.mix[k], run.outputGain[k]);
     }
+    run.count = 0;
 }
+
+template class FrameRoads<TapesimModule, MixOffPass::throughInputGain>;

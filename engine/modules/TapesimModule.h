@@ -1,28 +1,22 @@
 #pragma once
 
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "dsp/InterpolatedDelayLine.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 #include "modules/TapeMachine.h"
 
 #include <array>
 
 /** Tape wow and flutter: a short delay modulated by a 0.5 Hz wow and a 6 Hz flutter oscillator, coloured by a
     fixed tape-response core. Channels other than 0 and 1 pass; the output gain acts on the wet signal only. */
-class TapesimModule
+class TapesimModule : public FrameRoads<TapesimModule, MixOffPass::throughInputGain>
 {
 public:
     /** Stores the rate, sizes the delay lines, sets the cores to their neutral drive, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Empties the delay lines and cores and restarts both oscillators. */
     void reset() noexcept;
-    /** One sample of one channel; channel 0 advances the oscillators. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Follow mode, mix, input and output gain. */
     FxModuleFrame frame{-24.0f, 24.0f};
@@ -32,20 +26,24 @@ public:
     SweptControl flutter{25.0f, 0.0f, 100.0f};
 
 private:
-    // The wow, flutter and tape machine on one sample, inside the frame's road and forced inline into it: the output
-    // from the input-gained sample.
+    friend FrameRoads;
+    // Channels other than 0 and 1 pass through.
+    bool passes (int channel) const noexcept { return channel < 0 || channel > 1; }
+    // The wow, flutter and tape machine on one sample: the output from the input-gained sample. Channel 0 advances
+    // the oscillators.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // The frames of a run that reach the cores: their delayed samples (then the cores' outputs), the cores' drive
-    // and compensation, the mix as a fraction, the output gain and the frame's index in the block.
-    struct Run
+    // The stereo frames of a run whose mix is on, in three steps: each frame's values and delays (the oscillators
+    // computed once a frame), then both cores side by side, then the mixes. Per frame: the input-gained samples,
+    // the delayed samples (then the cores' outputs), the cores' drive and compensation, the mix as a fraction, the
+    // output gain and the frame's index in the block.
+    struct Run : FrameRun<64>
     {
-        static constexpr int capacity = 64;
-        std::array<float, capacity> left, right, drive, compensation, mix, outputGain;
+        int count = 0;
+        std::array<float, capacity> dryLeft, dryRight, left, right, drive, compensation, mix, outputGain;
         std::array<int, capacity> frame;
     };
-
-    // Up to Run::capacity stereo frames from `start` on.
-    void processRun (const ChainBlock& block, int start, int count) noexcept;
+    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
     // Both phases forward by one frame (channel 0's call), and the oscillator values of both channels with them.
     void advanceOscillators() noexcept;
     // The wow sine and flutter shape of each channel for the current phases.

@@ -1,5 +1,7 @@
 #include "modules/TelephoneModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 namespace
 {
 // Designs above this fraction of the rate would put their poles past the Nyquist frequency.
@@ -79,22 +81,4 @@ forcedinline float TelephoneModule::effect (const FrameSample& s, int channel) n
     return mix * s.f.gOut * y + (1.0f - mix) * s.xi;
 }
 
-float TelephoneModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept
-{
-    if (channel < 0 || channel > 1)
-        return x;
-    return gains.runOnWet<&TelephoneModule::effect> (*this, channel, x,
-                                                     {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float TelephoneModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                      int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void TelephoneModule::processBlock (const ChainBlock& block) noexcept
-{
-    processFramesOf<&TelephoneModule::processSampleInline> (*this, block);
-}
+template class FrameRoads<TelephoneModule, MixOffPass::throughInputGain>;

@@ -1,25 +1,20 @@
 #pragma once
 
 #include "dsp/BiquadSection.h"
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
 
 #include <array>
 
 /** Band-limited telephone colour: a high-pass, a narrow peaking cut and a low-pass, all following the peak amount. */
-class TelephoneModule
+class TelephoneModule : public FrameRoads<TelephoneModule, MixOffPass::throughInputGain>
 {
 public:
     /** Stores the sample rate and the peaking filter's fixed terms, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears the filter states and designs the filters for the peak start value. */
     void reset() noexcept;
-    /** One sample of channel 0 or 1; other channels pass through. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                         int refreshLength) noexcept;
-    /** Runs the module over the block in place, frame by frame. */
-    void processBlock (const ChainBlock& block) noexcept;
 
     /** Designs the three filters of both channels for a peak amount (0..100 %); an unchanged amount costs a
         comparison. */
@@ -31,12 +26,11 @@ public:
     SweptControl peak{50.0f, 0.0f, 100.0f};
 
 private:
-    // The band filters on one sample, inside the frame's road and forced inline into it: the output from the
-    // input-gained sample.
+    friend FrameRoads;
+    // Channels other than 0 and 1 pass through.
+    bool passes (int channel) const noexcept { return channel < 0 || channel > 1; }
+    // The band filters on one sample: the output from the input-gained sample.
     forcedinline float effect (const FrameSample& s, int channel) noexcept;
-    // processSample's work, forced inline into processBlock's loop (defined and used in the .cpp only).
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength) noexcept;
     enum Stage
     {
         highPass,

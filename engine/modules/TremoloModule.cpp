@@ -1,5 +1,7 @@
 #include "modules/TremoloModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/Lanes.h"
 
 namespace
@@ -7,9 +9,6 @@ namespace
 // The smoothing time is half the period, at most 250.001 ms: its exponent -2 pi / (time * rate) is
 // -4 pi * max (speed, slowestSmoothingSpeed) / rate, with no division.
 constexpr double slowestSmoothingSpeed = 1.0 / 0.500002;
-
-// Frames whose gains are computed before they are applied to both channels.
-constexpr int gainRun = 64;
 
 // The gate's gain on input-gained samples, the output gain on the whole mix, for one frame or four.
 template <typename T> forcedinline T gated (T xi, T outGain, T mix, T wet) noexcept
@@ -78,58 +77,31 @@ forcedinline float TremoloModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnMix (static_cast<float> (g) * s.xi);
 }
 
-float TremoloModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
+forcedinline void TremoloModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
 {
-    return gains.runOnMix<&TremoloModule::effect> (*this, channel, x,
-                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float TremoloModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
-void TremoloModule::processBlock (const ChainBlock& block) noexcept
-{
-    // Both channels of each frame with equal smoothed gains (as ever after a reset): one gate, one frame's values.
-    if (!holdsStereoFrames (block) || smoothed[0] != smoothed[1])
+    const int k = i - run.start;
+    run.inGain[k] = s.f.gIn;
+    run.outGain[k] = s.f.gOut;
+    if (s.f.mixOff())
     {
-        processFramesOf<&TremoloModule::processSampleInline> (*this, block);
+        run.mix[k] = 0.0f;
+        run.wet[k] = 1.0f;
         return;
     }
-    if (frame.follow.isInactive())
-        return;
-    float* left = block.channels[0];
-    float* right = block.channels[1];
-    // The gate runs serially; the gains it gives are applied to both channels afterwards, several frames at once.
-    float inGain[gainRun], outGain[gainRun], mix[gainRun], wet[gainRun];
-    for (int start = 0; start < block.numSamples; start += gainRun)
-    {
-        const int count = std::min (gainRun, block.numSamples - start);
-        for (int k = 0; k < count; ++k)
-        {
-            const int i = start + k;
-            const auto f = gains.valuesAt (frame, block.positionsAt (i));
-            inGain[k] = f.gIn;
-            outGain[k] = f.gOut;
-            // A dry frame: mix 0 and a wet gain of 1 give gOut * xi exactly.
-            if (f.mixOff())
-            {
-                mix[k] = 0.0f;
-                wet[k] = 1.0f;
-                continue;
-            }
-            advanceGate (speed.sweep (f.t), depth.sweep (f.t));
-            double g = (1.0 - coefficient) * target + coefficient * smoothed[0];
-            if (std::abs (g) < std::numeric_limits<double>::min())
-                g = 0.0;
-            smoothed[0] = smoothed[1] = g;
-            mix[k] = f.mixFraction();
-            wet[k] = static_cast<float> (g);
-        }
-        applyGains (left + start, count, inGain, outGain, mix, wet);
-        applyGains (right + start, count, inGain, outGain, mix, wet);
-    }
+    advanceGate (speed.sweep (s.f.t), depth.sweep (s.f.t));
+    double g = (1.0 - coefficient) * target + coefficient * smoothed[0];
+    if (std::abs (g) < std::numeric_limits<double>::min())
+        g = 0.0;
+    smoothed[0] = smoothed[1] = g;
+    run.mix[k] = s.f.mixFraction();
+    run.wet[k] = static_cast<float> (g);
 }
+
+forcedinline void TremoloModule::finishRun (Run& run, const ChainBlock& block) noexcept
+{
+    const int count = run.end - run.start;
+    applyGains (block.channels[0] + run.start, count, run.inGain, run.outGain, run.mix, run.wet);
+    applyGains (block.channels[1] + run.start, count, run.inGain, run.outGain, run.mix, run.wet);
+}
+
+template class FrameRoads<TremoloModule>;

@@ -1,5 +1,7 @@
 #include "modules/VibratoModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 void VibratoModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = static_cast<float> (spec.sampleRate);
@@ -64,36 +66,15 @@ forcedinline float VibratoModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnWet (wet);
 }
 
-float VibratoModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                          int refreshLength) noexcept
-{
-    return gains.runOnWet<&VibratoModule::effect> (*this, channel, x,
-                                                   {stutterPos, stutterLength, refreshPos, refreshLength});
-}
-
-float VibratoModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                    int refreshLength) noexcept
-{
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength);
-}
-
 // The controls swept once: channel 0 reads, then the oscillator and the write index move on, then channel 1 reads,
-// as two calls of processSampleInline do.
-forcedinline StereoSample VibratoModule::stereoEffect (const FrameValues& f, float xl, float xr, float* leftLine,
-                                                       float* rightLine) noexcept
+// as the effect's two calls do.
+forcedinline StereoSample VibratoModule::stereoEffect (const StereoFrameSample& s, Lines& lines) noexcept
 {
-    const float depthPercent = depth.sweep (f.t);
-    const float wetL = writeAndRead (leftLine, xl, delayAt (depthPercent));
-    advance (rate.sweep (f.t));
-    const float wetR = writeAndRead (rightLine, xr, delayAt (depthPercent));
-    return {f.gainOnWet (xl, wetL), f.gainOnWet (xr, wetR)};
+    const float depthPercent = depth.sweep (s.f.t);
+    const float wetL = writeAndRead (lines.left, s.xi.left, delayAt (depthPercent));
+    advance (rate.sweep (s.f.t));
+    const float wetR = writeAndRead (lines.right, s.xi.right, delayAt (depthPercent));
+    return {s.f.gainOnWet (s.xi.left, wetL), s.f.gainOnWet (s.xi.right, wetR)};
 }
 
-void VibratoModule::processBlock (const ChainBlock& block) noexcept
-{
-    if (!holdsStereoFrames (block) || frame.follow.isInactive() || bufferLength < 2)
-        processFramesOf<&VibratoModule::processSampleInline> (*this, block);
-    else
-        gains.runStereoFramesOnWet<&VibratoModule::stereoEffect> (*this, block, buffer.getWritePointer (0),
-                                                                  buffer.getWritePointer (1));
-}
+template class FrameRoads<VibratoModule, MixOffPass::throughInputGain>;

@@ -1,5 +1,7 @@
 #include "modules/VinylModule.h"
 
+#include "frame/FrameRoadBodies.h"
+
 #include "dsp/SegmentFades.h"
 
 void VinylModule::prepare (const juce::dsp::ProcessSpec& spec)
@@ -76,8 +78,7 @@ float VinylModule::mixed (float xi, float n, float mixFraction, float gOut, Edge
     return numChannels >= 2 ? juce::jlimit (-1.0f, 1.0f, y) : y;
 }
 
-forcedinline float VinylModule::effect (const FrameSample& s, int channel, std::uint32_t frameNumber,
-                                        const FramePositions& at) noexcept
+forcedinline float VinylModule::effect (const FrameSample& s, int channel, std::uint32_t frameNumber) noexcept
 {
     const float a = ageAt (s.f.t);
     float n = 0.0f;
@@ -94,117 +95,44 @@ forcedinline float VinylModule::effect (const FrameSample& s, int channel, std::
         n = channel != 0 ? held[1] : held[0];
     }
     return mixed (s.xi, n, s.f.mixFraction(), s.f.gOut,
-                  edgeFades (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength));
+                  edgeFades (s.at.stutterPos, s.at.stutterLength, s.at.refreshPos, s.at.refreshLength));
 }
 
-float VinylModule::processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                        int refreshLength, std::uint32_t frameNumber) noexcept
+forcedinline void VinylModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
 {
-    if (stutterLength <= 0 || refreshLength <= 0)
-        return x;
-    const FramePositions at{stutterPos, stutterLength, refreshPos, refreshLength};
-    return gains.runOnMix<&VinylModule::effect> (*this, channel, x, at, frameNumber, at);
+    const int k = run.count++;
+    run.frame[k] = i;
+    run.left[k] = s.xi.left;
+    run.right[k] = s.xi.right;
+    run.mixFraction[k] = s.f.mixFraction();
+    run.gOut[k] = s.f.gOut;
+    run.fades[k] = edgeFades (s.at.stutterPos, s.at.stutterLength, s.at.refreshPos, s.at.refreshLength);
+    run.draws[k] = drawsFor (blockFirstFrame + static_cast<std::uint32_t> (i));
+    if (run.draws[k])
+        run.inputs[k] = drawPair (ageAt (s.f.t));
 }
 
-float VinylModule::processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                  int refreshLength, std::uint32_t frameNumber) noexcept
+forcedinline void VinylModule::finishRun (Run& run, const ChainBlock& block, VinylNoise<FloatLanes>& pair) noexcept
 {
-    return processSampleInline (x, channel, stutterPos, stutterLength, refreshPos, refreshLength, frameNumber);
-}
-
-void VinylModule::processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept
-{
-    // In runs of frames: first what each frame takes from the controls, the positions and the random draws (no frame
-    // waits for the one before, so their long divisions overlap), then the generators' running state and the output.
-    constexpr int run = 32;
-    enum class Kind
-    {
-        unchanged, // inactive, or an empty slice or cycle: x passes
-        dry,       // mix 0: the gained input
-        kept,      // the noise pair already drawn for this frame
-        drawn      // a new noise pair
-    };
-    struct Plan
-    {
-        Kind kind;
-        float gIn, mixFraction, gOut;
-        EdgeFades fades;
-    };
-    Plan plans[run];
-    VinylNoiseInputs<FloatLanes> inputs[run];
-
     float* const left = block.channels[0];
     float* const right = block.channels[1];
-    auto pair = sideBySide (sides[0], sides[1]);
-    for (int start = 0; start < block.numSamples; start += run)
+    for (int k = 0; k < run.count; ++k)
     {
-        const int count = std::min (run, block.numSamples - start);
-        for (int j = 0; j < count; ++j)
-        {
-            const int i = start + j;
-            auto& plan = plans[j];
-            const int stutterPos = block.stutterPos[i], stutterLength = block.stutterLength[i];
-            const int refreshPos = block.refreshPos[i], refreshLength = block.refreshLength[i];
-            if (frame.follow.isInactive() || stutterLength <= 0 || refreshLength <= 0)
-            {
-                plan.kind = Kind::unchanged;
-                continue;
-            }
-            const auto f = gains.valuesAt (frame, block.positionsAt (i));
-            plan.gIn = f.gIn;
-            plan.gOut = f.gOut;
-            if (f.mixOff())
-            {
-                plan.kind = Kind::dry;
-                continue;
-            }
-            plan.mixFraction = f.mixFraction();
-            plan.fades = edgeFades (stutterPos, stutterLength, refreshPos, refreshLength);
-            plan.kind = Kind::kept;
-            if (drawsFor (firstFrame + static_cast<std::uint32_t> (i)))
-            {
-                plan.kind = Kind::drawn;
-                inputs[j] = drawPair (ageAt (f.t));
-            }
-        }
-
-        for (int j = 0; j < count; ++j)
-        {
-            const int i = start + j;
-            const auto& plan = plans[j];
-            if (plan.kind == Kind::unchanged)
-                continue;
-            const float xl = left[i] * plan.gIn;
-            const float xr = right[i] * plan.gIn;
-            if (plan.kind == Kind::dry)
-            {
-                left[i] = xl * plan.gOut;
-                right[i] = xr * plan.gOut;
-                continue;
-            }
-            if (plan.kind == Kind::drawn)
-                holdNoise (pair, inputs[j]);
-            left[i] = mixed (xl, held[0], plan.mixFraction, plan.gOut, plan.fades);
-            right[i] = mixed (xr, held[1], plan.mixFraction, plan.gOut, plan.fades);
-        }
+        if (run.draws[k])
+            holdNoise (pair, run.inputs[k]);
+        left[run.frame[k]] = mixed (run.left[k], held[0], run.mixFraction[k], run.gOut[k], run.fades[k]);
+        right[run.frame[k]] = mixed (run.right[k], held[1], run.mixFraction[k], run.gOut[k], run.fades[k]);
     }
-    takeApart (pair, sides[0], sides[1]);
+    run.count = 0;
 }
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept
 {
     // Frames are numbered across blocks, so the noise advances once a frame whatever the block size. A block that
     // starts past channel 0 (the per-sample chain's call for channel 1) finishes the frame its channel 0 began.
-    const std::uint32_t first = block.firstChannel > 0 ? framesProcessed - 1u : framesProcessed;
-    if (holdsStereoFrames (block) && numChannels >= 2)
-        processStereoFrames (block, first);
-    else
-        forEachFrame (block,
-                      [this, &block, first] (float x, int c, int i)
-                      {
-                          return processSampleInline (x, c, block.stutterPos[i], block.stutterLength[i],
-                                                      block.refreshPos[i], block.refreshLength[i],
-                                                      first + static_cast<std::uint32_t> (i));
-                      });
-    framesProcessed = first + static_cast<std::uint32_t> (block.numSamples);
+    blockFirstFrame = block.firstChannel > 0 ? framesProcessed - 1u : framesProcessed;
+    FrameRoads::processBlock (block);
+    framesProcessed = blockFirstFrame + static_cast<std::uint32_t> (block.numSamples);
 }
+
+template class FrameRoads<VinylModule, MixOffPass::throughGains, std::uint32_t>;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "dsp/BatchedJuceRandom.h"
-#include "frame/ChainBlock.h"
+#include "frame/FrameRoads.h"
 #include "frame/FxModuleFrame.h"
 #include "frame/RampedFrameGains.h"
-#include "frame/StereoFrames.h"
 #include "modules/VinylNoise.h"
 
 #include <array>
@@ -12,19 +11,16 @@
 
 /** Record-surface noise scaled by the age: random clicks, crackle on jumps of a slowly stepping random signal,
     rumble from that signal and low-passed hiss, faded at the slice or cycle edges and mixed with the input. */
-class VinylModule
+class VinylModule : public FrameRoads<VinylModule, MixOffPass::throughGains, std::uint32_t>
 {
 public:
     /** Stores the rate and channel count, sets the generators, decay and hiss filters, then resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Clears the envelopes, the held noise pair, the hiss and DC filters; the generators keep running. */
     void reset() noexcept;
-    /** One sample of one channel. `frame` numbers sample frames in processing order: in stereo a new noise pair is
-        drawn when it changes, and both channels of one frame share it. */
-    float processSample (float x, int channel, int stutterPos, int stutterLength, int refreshPos, int refreshLength,
-                         std::uint32_t frame) noexcept;
-    /** Runs the module over the block in place, frame by frame; a block starting past channel 0 completes the frame
-        the previous block began. */
+    /** Runs the module over the block in place, its frames numbered on from the last block's; a block starting past
+        channel 0 completes the frame the previous block began. processSample takes the frame's number last: in
+        stereo a new noise pair is drawn when it changes, and both channels of one frame share it. */
     void processBlock (const ChainBlock& block) noexcept;
     /** Restarts the random generator from `seed`, for a repeatable noise sequence. */
     void setSeed (std::int64_t seed) noexcept { random.setSeed (seed); }
@@ -35,21 +31,44 @@ public:
     SweptControl age{50.0f, 0.0f, 100.0f};
 
 private:
-    // The record noise on one sample (frame `frameNumber`), inside the frame's road and forced inline into it: the
-    // output from the input-gained sample.
-    forcedinline float effect (const FrameSample& s, int channel, std::uint32_t frameNumber,
-                               const FramePositions& at) noexcept;
+    friend FrameRoads;
+    // An empty slice or cycle passes through.
+    bool passesFrame (const FramePositions& at) const noexcept
+    {
+        return at.stutterLength <= 0 || at.refreshLength <= 0;
+    }
+    // The number of frame i of the block running.
+    std::uint32_t extraAt (const ChainBlock&, int i) const noexcept
+    {
+        return blockFirstFrame + static_cast<std::uint32_t> (i);
+    }
+    // The record noise on one sample of frame `frameNumber`: the output from the input-gained sample.
+    forcedinline float effect (const FrameSample& s, int channel, std::uint32_t frameNumber) noexcept;
     // The edge-fade gains of one frame: the noisy sum is multiplied by the first, then by the second.
     struct EdgeFades
     {
         float first, second;
     };
 
-    // processSample's work, forced inline into processBlock's loops.
-    forcedinline float processSampleInline (float x, int channel, int stutterPos, int stutterLength, int refreshPos,
-                                            int refreshLength, std::uint32_t frameNumber) noexcept;
-    // Both channels of the block's frames: what they share (gains, mix, age, fades, noise) once per frame.
-    void processStereoFrames (const ChainBlock& block, std::uint32_t firstFrame) noexcept;
+    // A stereo block's runs of frames whose mix is on: first what each frame takes from the controls, the positions
+    // and the random draws (no frame waits for the one before, so their long divisions overlap), then the
+    // generators' running state and the output. Both sides' noise state is held side by side, in lanes, while the
+    // block runs.
+    struct Run : FrameRun<32>
+    {
+        int count = 0;
+        int frame[capacity];
+        bool draws[capacity];
+        float left[capacity], right[capacity], mixFraction[capacity], gOut[capacity];
+        EdgeFades fades[capacity];
+        VinylNoiseInputs<FloatLanes> inputs[capacity];
+    };
+    VinylNoise<FloatLanes> stereoState (const ChainBlock&) noexcept { return sideBySide (sides[0], sides[1]); }
+    void keepStereoState (VinylNoise<FloatLanes>& pair) noexcept { takeApart (pair, sides[0], sides[1]); }
+    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, const ChainBlock& block, VinylNoise<FloatLanes>& pair) noexcept;
+    // Stereo blocks share one noise draw a frame when both channels were prepared.
+    bool takesStereoFrames() const noexcept { return numChannels >= 2; }
     // The age a (0..1) at progress t.
     forcedinline float ageAt (float t) const noexcept { return juce::jlimit (0.0f, 1.0f, age.sweep (t) * 0.01f); }
     // The fade gains at the given positions, as the follow mode selects them.
@@ -76,5 +95,6 @@ private:
     bool holding = false;
     std::array<float, 2> held{0.0f, 0.0f};
     std::uint32_t framesProcessed = 0;
+    std::uint32_t blockFirstFrame = 0; // the number of the running block's first frame
     RampedFrameGains gains;
 };

@@ -57,7 +57,7 @@ StereoSignal runModuleInBlocks (Module& module, const StereoSignal& input, int b
         float* channels[2] = {out.left.data() + start, stereo ? out.right.data() + start : nullptr};
         ChainBlock block;
         block.channels = channels;
-        block.numChannels = stereo ? 2 : 1;
+        block.endChannel = stereo ? 2 : 1;
         block.numSamples = std::min (blockSize, frames - start);
         block.stutterPos = block.refreshPos = positions.data() + start;
         block.stutterLength = block.refreshLength = lengths.data() + start;

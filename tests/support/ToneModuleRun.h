@@ -24,7 +24,7 @@ void processFramesInPlace (Module& module, juce::AudioBuffer<float>& audio, int 
         channels[(size_t)c] = audio.getWritePointer (c, start);
     ChainBlock block;
     block.channels = channels.data();
-    block.numChannels = audio.getNumChannels();
+    block.endChannel = audio.getNumChannels();
     block.sampleOffset = start;
     block.numSamples = n;
     block.stutterPos = block.refreshPos = position;
@@ -179,7 +179,7 @@ template <typename Module> void expectNoAllocationInProcessBlock (Module& module
     }
     ChainBlock block;
     block.channels = audio.getArrayOfWritePointers();
-    block.numChannels = 2;
+    block.endChannel = 2;
     block.numSamples = 512;
     block.stutterPos = block.refreshPos = position.data();
     block.stutterLength = block.refreshLength = length.data();

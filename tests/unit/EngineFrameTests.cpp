@@ -1,4 +1,5 @@
 #include "dsp/Lanes.h"
+#include "frame/FrameRoadBodies.h"
 #include "frame/RampedFrameGains.h"
 #include "dsp/SegmentFades.h"
 
@@ -62,74 +63,108 @@ TEST (EngineFrame, ControlsClampAndIgnoreNaN)
     EXPECT_EQ (follow.get(), 2);
 }
 
-// Each of the frame's per-sample roads with the follow mode Inactive, the mix just below and just above its fast
-// path's edge: whether the effect runs, and what the road gives when it does not. Input gain +6 dB, output -6 dB.
-TEST (EngineFrame, RoadsPassWhatTheirOutputFormGivesWithoutTheEffect)
+namespace
 {
-    enum class Road
+// A module on the frame's roads whose effect notes that it ran and on what; with `Pass` for a frame whose mix is off.
+template <MixOffPass pass> class NotingModule : public FrameRoads<NotingModule<pass>, pass>
+{
+public:
+    FxModuleFrame frame{-24.0f, 24.0f};
+    RampedFrameGains gains;
+    bool ran = false;
+    float xi = 0.0f;
+
+private:
+    friend FrameRoads<NotingModule, pass>;
+    float effect (const FrameSample& s, int) noexcept
     {
-        onMix,
-        onWet,
-        whereMixOn
-    };
+        ran = true;
+        xi = s.xi;
+        return -1.0f;
+    }
+};
+
+struct RoadResult
+{
+    bool ran;
+    float xi, y;
+};
+
+template <MixOffPass pass> RoadResult runRoad (float follow, float mix, float x)
+{
+    NotingModule<pass> module;
+    auto& frame = module.frame;
+    frame.follow.set (follow);
+    frame.mix.setStart (mix);
+    frame.mix.setEnd (mix);
+    frame.inputGain.setStart (6.0f);
+    frame.inputGain.setEnd (6.0f);
+    frame.outputGain.setStart (-6.0f);
+    frame.outputGain.setEnd (-6.0f);
+    const float y = module.processSample (x, 0, 100, 1000, 100, 1000);
+    return {module.ran, module.xi, y};
+}
+} // namespace
+
+// Each mix-off pass of the frame's roads with the follow mode Inactive, the mix just below and just above the edge
+// of the mix-off pass: whether the effect runs, and what the road gives when it does not. Input gain +6 dB, output
+// -6 dB.
+TEST (EngineFrame, RoadsPassWhatTheirMixOffPassGivesWithoutTheEffect)
+{
     struct Case
     {
-        Road road;
+        MixOffPass pass;
         float follow, mix;
         bool runs;
         float passed; // what the road gives without the effect
     };
-    const float x = 0.3f, bothGains = 0.3f, inputGainOnly = 0.3f * 1.9952623f;
+    const float x = 0.3f, inputGain = 1.9952623f, outputGain = 0.50118723f;
     const Case cases[] = {
-        {Road::onMix, 2.0f, 100.0f, false, x},
-        {Road::onWet, 2.0f, 100.0f, false, x},
-        {Road::whereMixOn, 2.0f, 100.0f, false, x},
-        {Road::onMix, 0.0f, 0.0009f, false, bothGains},
-        {Road::onWet, 0.0f, 0.0009f, false, inputGainOnly},
-        {Road::whereMixOn, 0.0f, 0.0009f, false, x},
-        {Road::onMix, 0.0f, 0.001f, true, NAN},
-        {Road::onWet, 0.0f, 0.001f, true, NAN},
-        {Road::whereMixOn, 0.0f, 0.001f, true, NAN},
-    };
-    // A module whose effect notes that it ran and on what.
-    struct Module
-    {
-        FxModuleFrame frame{-24.0f, 24.0f};
-        bool ran = false;
-        float xi = 0.0f;
-        float effect (const FrameSample& s, int) noexcept
-        {
-            ran = true;
-            xi = s.xi;
-            return -1.0f;
-        }
+        {MixOffPass::throughGains, 2.0f, 100.0f, false, x},
+        {MixOffPass::throughInputGain, 2.0f, 100.0f, false, x},
+        {MixOffPass::unchanged, 2.0f, 100.0f, false, x},
+        {MixOffPass::throughOutputGain, 2.0f, 100.0f, false, x},
+        {MixOffPass::none, 2.0f, 100.0f, false, x},
+        {MixOffPass::throughGains, 0.0f, 0.0009f, false, x * inputGain * outputGain},
+        {MixOffPass::throughInputGain, 0.0f, 0.0009f, false, x * inputGain},
+        {MixOffPass::unchanged, 0.0f, 0.0009f, false, x},
+        {MixOffPass::throughOutputGain, 0.0f, 0.0009f, false, x * outputGain},
+        {MixOffPass::none, 0.0f, 0.0009f, true, NAN},
+        {MixOffPass::throughGains, 0.0f, 0.001f, true, NAN},
+        {MixOffPass::throughInputGain, 0.0f, 0.001f, true, NAN},
+        {MixOffPass::unchanged, 0.0f, 0.001f, true, NAN},
+        {MixOffPass::throughOutputGain, 0.0f, 0.001f, true, NAN},
+        {MixOffPass::none, 0.0f, 0.001f, true, NAN},
     };
     for (const auto& c : cases)
     {
-        Module module;
-        auto& frame = module.frame;
-        frame.follow.set (c.follow);
-        frame.mix.setStart (c.mix);
-        frame.mix.setEnd (c.mix);
-        frame.inputGain.setStart (6.0f);
-        frame.inputGain.setEnd (6.0f);
-        frame.outputGain.setStart (-6.0f);
-        frame.outputGain.setEnd (-6.0f);
-        RampedFrameGains gains;
-        const FramePositions at{100, 1000, 100, 1000};
-        const float y = c.road == Road::onMix   ? gains.runOnMix<&Module::effect> (module, 0, x, at)
-                        : c.road == Road::onWet ? gains.runOnWet<&Module::effect> (module, 0, x, at)
-                                                : gains.runWhereMixOn<&Module::effect> (module, 0, x, at);
-        const auto name = ::testing::Message() << (int)c.road << " follow " << c.follow << " mix " << c.mix;
-        EXPECT_EQ (module.ran, c.runs) << name;
+        const auto r = [&]
+        {
+            switch (c.pass)
+            {
+                case MixOffPass::throughGains:
+                    return runRoad<MixOffPass::throughGains> (c.follow, c.mix, x);
+                case MixOffPass::throughInputGain:
+                    return runRoad<MixOffPass::throughInputGain> (c.follow, c.mix, x);
+                case MixOffPass::unchanged:
+                    return runRoad<MixOffPass::unchanged> (c.follow, c.mix, x);
+                case MixOffPass::throughOutputGain:
+                    return runRoad<MixOffPass::throughOutputGain> (c.follow, c.mix, x);
+                case MixOffPass::none:
+                    break;
+            }
+            return runRoad<MixOffPass::none> (c.follow, c.mix, x);
+        }();
+        const auto name = ::testing::Message() << "pass " << (int)c.pass << " follow " << c.follow << " mix " << c.mix;
+        EXPECT_EQ (r.ran, c.runs) << name;
         if (c.runs)
         {
-            EXPECT_EQ (y, -1.0f) << name;
-            EXPECT_FLOAT_EQ (module.xi, inputGainOnly) << name;
+            EXPECT_EQ (r.y, -1.0f) << name;
+            EXPECT_FLOAT_EQ (r.xi, x * inputGain) << name;
         }
         else
         {
-            EXPECT_NEAR (y, c.passed, 1.0e-6f) << name;
+            EXPECT_NEAR (r.y, c.passed, 1.0e-6f) << name;
         }
     }
 }

@@ -39,7 +39,7 @@ StereoSignal runAtTempo (DelayModule& delay, const StereoSignal& input, float bp
         float* channels[2] = {out.left.data() + start, out.right.data() + start};
         ChainBlock block;
         block.channels = channels;
-        block.numChannels = 2;
+        block.endChannel = 2;
         block.numSamples = std::min (512, frames - start);
         block.stutterPos = block.refreshPos = positions.data() + start;
         block.stutterLength = block.refreshLength = lengths.data() + start;

@@ -131,7 +131,7 @@ TEST (SaturationModule, EveryBlockLayoutGivesWhatProcessSampleGives)
     // leave the other channel alone.
     struct Layout
     {
-        int firstChannel, numChannels;
+        int firstChannel, endChannel;
     };
     const int length = 3000;
     const auto input = steppedTones (2, 4 * length, 1.0f);
@@ -158,7 +158,7 @@ TEST (SaturationModule, EveryBlockLayoutGivesWhatProcessSampleGives)
             ChainBlock block;
             block.channels = channels.data();
             block.firstChannel = layout.firstChannel;
-            block.numChannels = layout.numChannels;
+            block.endChannel = layout.endChannel;
             block.numSamples = n;
             block.stutterPos = block.refreshPos = position.data();
             block.stutterLength = block.refreshLength = lengths.data();
@@ -169,11 +169,11 @@ TEST (SaturationModule, EveryBlockLayoutGivesWhatProcessSampleGives)
             for (int c = 0; c < 2; ++c)
             {
                 const int pos = i % length;
-                const bool inBlock = c >= layout.firstChannel && c < layout.numChannels;
+                const bool inBlock = c >= layout.firstChannel && c < layout.endChannel;
                 ASSERT_EQ (audio.getSample (c, i),
                            inBlock ? perSample.processSample (input.getSample (c, i), c, pos, length, pos, length)
                                    : input.getSample (c, i))
-                    << "channels " << layout.firstChannel << ".." << layout.numChannels - 1 << ", channel " << c
+                    << "channels " << layout.firstChannel << ".." << layout.endChannel - 1 << ", channel " << c
                     << ", sample " << i;
             }
     }

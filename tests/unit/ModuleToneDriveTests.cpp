@@ -651,7 +651,7 @@ TEST (ToneDriveModules, ProcessBlockAllocatesAndLocksNothing)
     std::array<float*, 2> channels{audio.getWritePointer (0), audio.getWritePointer (1)};
     ChainBlock block;
     block.channels = channels.data();
-    block.numChannels = 2;
+    block.endChannel = 2;
     block.numSamples = 512;
     block.stutterPos = block.refreshPos = position.data();
     block.stutterLength = block.refreshLength = length.data();
