@@ -19,8 +19,9 @@ function(kelvane_make_engine_layer_roots root)
     set(KELVANE_ENGINE_LAYER_ROOTS ${layers_dir} PARENT_SCOPE)
 endfunction()
 
-# Gives each source of `sources` the include root its place allows: the module layer's root to engine/modules/,
-# the whole of engine/ to everything else (the engine's top, and the core, editor and describe that use it).
+# Gives each source of `sources` the include roots its place allows: the module layer's root to engine/modules/, the
+# whole of engine/ to the engine's top; the core, describe and editor sources their own folders and engine/. No
+# engine source has a folder outside engine/ in reach, so an engine file that includes a core header fails to build.
 function(kelvane_set_engine_include_roots root sources)
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.cpp$")
@@ -30,10 +31,28 @@ function(kelvane_set_engine_include_roots root sources)
             set_source_files_properties(${source} PROPERTIES INCLUDE_DIRECTORIES ${KELVANE_ENGINE_LAYER_ROOTS}/modules)
         elseif(source MATCHES "^${root}/engine/(dsp|frame)/")
             message(FATAL_ERROR "${source}: give its layer's sources their include root")
-        else()
+        elseif(source MATCHES "^${root}/engine/")
             set_source_files_properties(${source} PROPERTIES INCLUDE_DIRECTORIES ${root}/engine)
+        else()
+            set_source_files_properties(${source} PROPERTIES INCLUDE_DIRECTORIES
+                "${root}/core;${root}/describe;${root}/editor;${root}/engine")
         endif()
     endforeach()
+endfunction()
+
+# A quoted include resolves against the including file's own folder first, whatever the include roots, so
+# "../StutterEngine.h" would reach past a layer's root. A build step that `target` depends on fails when any file
+# under engine/ includes a path with "..".
+function(kelvane_add_engine_include_check root target)
+    file(GLOB_RECURSE engine_files CONFIGURE_DEPENDS ${root}/engine/*.h ${root}/engine/*.cpp ${root}/engine/*.inc)
+    set(stamp ${CMAKE_BINARY_DIR}/engine-layers/includes-checked)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DSTAMP=${stamp} -P ${root}/cmake/CheckEngineIncludes.cmake
+        DEPENDS ${engine_files} ${root}/cmake/CheckEngineIncludes.cmake
+        COMMENT "Checking that no engine file includes past its folder"
+        VERBATIM)
+    add_custom_target(KelvaneEngineIncludeCheck DEPENDS ${stamp})
+    add_dependencies(${target} KelvaneEngineIncludeCheck)
 endfunction()
 
 # An object library that compiles every header of each layer against that layer's root (dsp/ and frame/ have no
