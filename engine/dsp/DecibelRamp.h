@@ -53,8 +53,9 @@ private:
 
     void anchor (float startDb, float endDb, int pos, int length) noexcept
     {
-        // The anchor itself in double: once per run of up to maximumRun positions, and exact enough that the run
-        // inherits no error.
+        // The anchor itself in double, once per run of up to maximumRun positions. The run's ratio comes from the
+        // pair's difference rounded to a float, endDb - startDb, so a gain along the run can land a float step from
+        // the decibel rule's (about -138 dB); the sound keeps that rounding.
         const bool swept = std::abs (endDb - startDb) >= 0.001f;
         const double t = swept && length >= 1 && pos > 0 ? std::min (static_cast<double> (pos) / length, 1.0) : 0.0;
         const double dB = static_cast<double> (startDb) + (static_cast<double> (endDb) - startDb) * t;

@@ -3,52 +3,67 @@
 /*
     The frame every effect module is built on.
 
-    A module is a plain class held by value in StutterEngine's FxModuleSet: no base class, no virtuals.
-    It holds its controls as public fields and offers the calls that the chain driver makes directly:
+    What a new module writes: its own .h and .cpp under modules/, a plain class held by value in FxModuleSet (no
+    virtuals), on FrameRoads (FrameRoads.h), which gives it processSample and processBlock from its effect:
 
-        FxModuleFrame frame { -24.0f, 24.0f };        // follow mode, mix, input and output gain (gain limits)
-        SweptControl threshold { -30.0f, -80.0f, 0.0f }; // construction value, lower limit, upper limit
-        ControlValue shape { 0.0f, 0.0f, 6.0f };       // a control without a `Range` twin
-
-        void prepare (const juce::dsp::ProcessSpec&); // message thread or prepareToPlay: store the rate,
-                                                      // recompute, size buffers, then reset()
-        void reset();                                 // audio thread: clear running state, keep the controls
-        void processBlock (const ChainBlock&);        // audio thread: the whole block in place, frame by frame
-        float processSample (float x, int channel, int stutterPos, int stutterLength,
-                             int refreshPos, int refreshLength); // one sample, channel 0 before channel 1
-
-    The engine runs each active module over the whole block in chain order (ChainBlock carries the per-sample
-    cycle positions), so a module's loop stays tight. processBlock is usually processFramesOf (*this, block), or
-    processFramesOf<&Module::processSampleInline> (*this, block) where a private forcedinline member holds the
-    per-sample work: the compiler leaves a processSample defined in the .cpp out of line (a call per sample and
-    channel) unless it is forced. A module that runs both channels of a frame together takes a block that
-    holdsStereoFrames through forEachStereoFrame<&Module::stereoFrame> (*this, block) (StereoFrames.h), a
-    forcedinline member for one frame, and any other block sample by sample.
-
-    The frame's values (progress t, sweep position, mix, input and output gain) come once a frame for both channels
-    from RampedFrameGains (the gains on DecibelRamps, FrameValues.h), and a module sweeps its own pairs with t. The
-    frame runs each sample's road around the module's effect, a forcedinline member that gets the sample times the
-    input gain and the frame's values and gives the output through one of the frame's forms:
-
-        forcedinline float effect (const FrameSample& s, int channel)
+        class EchoModule : public FrameRoads<EchoModule>
         {
-            return s.gainOnMix (shaped (s.xi, threshold.sweep (s.f.t)));
-        }
-        ... return gains.runOnMix<&Module::effect> (*this, channel, x, {stutterPos, stutterLength, refreshPos,
-                                                                      refreshLength});
+        public:
+            void prepare (const juce::dsp::ProcessSpec&); // message thread or prepareToPlay: store the rate,
+                                                          // recompute, size buffers, then reset()
+            void reset() noexcept;                        // audio thread: clear running state, keep the controls
 
-    runOnMix gives x itself while the follow mode is Inactive and x through both gains while the mix is off;
-    runOnWet is the same for a module whose output gain acts on the wet part only (with the mix off, x through the
-    input gain alone), runWhereMixOn for one whose ramps step only on frames whose mix is on (which frames step a
-    ramp decides its bits). runStereoFramesOnMix and its kin run a stereo block's frames the same way, and
-    FrameSharedGains::forEachRun hands a module the values of a run of frames. The output forms are
-    FrameValues::gainOnMix, gainOnWet and their Held kin, on floats or on FloatLanes. An effect handed in as a
-    lambda would be left a call per sample; a forcedinline member is inlined.
-    The limiter runs once per block instead: processBlock (buffer, stutterPos, stutterLength, refreshPos,
-    refreshLength) and getLatencySamples(), its look-ahead, which the engine reports while the limiter is active.
+            FxModuleFrame frame{-24.0f, 24.0f};           // follow mode, mix, input and output gain (gain limits)
+            SweptControl time{250.0f, 10.0f, 2000.0f};    // construction value, lower limit, upper limit
+            ControlValue shape{0.0f, 0.0f, 6.0f};         // a control without a `Range` twin
+
+        private:
+            friend FrameRoads;
+            // One sample of one channel: s.xi is the sample times the input gain, s.f the frame's values.
+            forcedinline float effect (const FrameSample& s, int channel) noexcept
+            {
+                return s.gainOnMix (echoed (s.xi, time.sweep (s.f.t), channel));
+            }
+            RampedFrameGains gains;                       // the frame's values, its gains on decibel ramps
+        };
+
+        // EchoModule.cpp includes "frame/FrameRoadBodies.h" and ends with
+        template class FrameRoads<EchoModule>;
+
+    The engine takes it with one row in FxModuleList.h and its header's include in FxModuleSet.h; its parameters are
+    rows in tools/parameter_declarations.py (then python3 tools/gen_parameter_table.py) and its setters rows in
+    EngineSetterList.h.
+
+    The road every sample takes (FrameRoadBodies.h): x itself while the follow mode is Inactive; otherwise the frame's
+    values once a frame (progress t, sweep position, mix, input and output gain, FrameValues.h); x through both gains
+    while the mix is below 0.001 % (MixOffPass::throughGains); otherwise the effect, which gives its output through
+    s.gainOnMix (the output gain on the whole mix). A new module takes these: the default pass and gainOnMix. The
+    effect is a forcedinline member, inlined into both calls' loops; a shape other than the one above fails to build.
+
+    Where a module needs more, it adds a hook of the same name and the frame takes it (FrameRoads.h):
+    - stereoEffect: both channels of a frame whose mix is on at once, for a stereo block, with stereoState and
+      keepStereoState where the block's frames carry state in locals (the de-esser's band splits in lanes);
+    - a batched road (Run, takeFrame, finishRun): a stereo block's runs of frames, each frame's controls first and the
+      kernel over the run after (the sloped filters, compressor, tape, tremolo, vinyl, chorus, flanger);
+    - passes (channels left alone, or everything before prepare), passesFrame, takesStereoFrames, dry (a latency
+      delay of the dry signal: the saturation), extraAt (one more argument: the delay's tempo, the vinyl's frame).
+
+    Forms that exist for particular modules, or to keep their recorded bits, rather than for a new module:
+    - MixOffPass::throughInputGain with gainOnWet: the output gain on the wet part only (telephone, tape, vibrato);
+    - MixOffPass::unchanged: x passes while the mix is off and the gain ramps step only on frames whose mix is on,
+      which decides their bits (gate, distortion, saturation);
+    - MixOffPass::throughOutputGain (lo-fi) and MixOffPass::none (spread: no mix-off pass);
+    - gainOnMixHeld and gainOnWetHeld: the mix held within 0..100 % by a product, whose rounding the gate, the
+      compressor and the spread keep; the free outputGainOnMix and outputGainOnWet for values a batched road stored;
+    - FrameSharedGains: channel 1 reuses channel 0's values (chorus, flanger, phaser); a gain rule of the module's
+      own in place of RampedFrameGains (the exciter's).
+    The fade and the sidechain keep calls of their own (no channel; their gains in cells), and the limiter runs once
+    per block: processBlock (buffer, stutterPos, stutterLength, refreshPos, refreshLength) and getLatencySamples(),
+    its look-ahead, which the engine reports while the limiter is active.
 
     The engine's setters write the controls from whichever thread changed a parameter, so every control is a
-    relaxed atomic: setStart/setEnd/set clamp to the control's limits and ignore NaN; reads are plain loads.
+    relaxed atomic: setStart/setEnd/set clamp to the control's limits and ignore NaN; a switch stores value > 0.5, so
+    NaN switches it off. Reads are plain loads.
 */
 
 #include "frame/FollowMode.h"

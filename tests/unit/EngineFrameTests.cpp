@@ -39,7 +39,7 @@ TEST (EngineFrame, SweepRunsFromStartToEndAndHoldsNearlyEqualPairs)
     EXPECT_FLOAT_EQ (sweepValue (5.0f, 5.002f, 1.0f), 5.002f);
 }
 
-TEST (EngineFrame, ControlsClampAndIgnoreNaN)
+TEST (EngineFrame, ControlsClampAndIgnoreNaNButSwitchesTakeItAsOff)
 {
     SweptControl control (-30.0f, -80.0f, 0.0f);
     const std::pair<float, float> cases[] = {
@@ -61,6 +61,14 @@ TEST (EngineFrame, ControlsClampAndIgnoreNaN)
     }
     follow.set (std::nanf (""));
     EXPECT_EQ (follow.get(), 2);
+
+    // A switch stores value > 0.5, as its parameter's setter does: NaN is not above 0.5 and switches it off.
+    SwitchControl toggle;
+    for (const auto& [input, stored] : {std::pair{0.51f, true}, {0.5f, false}, {1.0f, true}, {std::nanf (""), false}})
+    {
+        toggle.set (input);
+        EXPECT_EQ (toggle.get(), stored) << input;
+    }
 }
 
 namespace
