@@ -124,7 +124,7 @@ forcedinline void FrameRoads<Module, mixOffPass, Extra...>::eachSample (const Ch
 
 template <typename Module, MixOffPass mixOffPass, typename... Extra>
 template <typename>
-forcedinline void FrameRoads<Module, mixOffPass, Extra...>::stereoFrames (const ChainBlock& block) noexcept
+void FrameRoads<Module, mixOffPass, Extra...>::stereoFrames (const ChainBlock& block) noexcept
 {
     if constexpr (hasStereoEffect())
     {
@@ -158,28 +158,32 @@ forcedinline void FrameRoads<Module, mixOffPass, Extra...>::stereoFrames (const 
                 mixOn = module.gains.valuesWhereMixOn (module.frame, at, f);
             else
                 f = module.gains.valuesAt (module.frame, 0, at);
-            const StereoSample x{left[i], right[i]};
-            const StereoSample d{module.dry (x.left, 0), module.dry (x.right, 1)};
+            // Built field by field: copied whole, a pair of floats goes through an integer register.
+            StereoFrameSample s;
+            s.x.left = module.dry (left[i], 0);
+            s.x.right = module.dry (right[i], 1);
             if (!mixOn)
             {
                 if constexpr (hasDry())
                 {
-                    left[i] = d.left;
-                    right[i] = d.right;
+                    left[i] = s.x.left;
+                    right[i] = s.x.right;
                 }
                 continue;
             }
-            const StereoSample xi{x.left * f.gIn, x.right * f.gIn};
             if constexpr (mixOffPass != MixOffPass::unchanged && mixOffPass != MixOffPass::none)
             {
                 if (f.mixOff())
                 {
-                    left[i] = mixOffSample (d.left, xi.left, f);
-                    right[i] = mixOffSample (d.right, xi.right, f);
+                    left[i] = mixOffSample (s.x.left, left[i] * f.gIn, f);
+                    right[i] = mixOffSample (s.x.right, right[i] * f.gIn, f);
                     continue;
                 }
             }
-            const StereoFrameSample s{d, xi, f, at};
+            s.xi.left = left[i] * f.gIn;
+            s.xi.right = right[i] * f.gIn;
+            s.f = f;
+            s.at = at;
             StereoSample y;
             if constexpr (sizeof...(Extra) == 0 && !hasState)
                 y = module.stereoEffect (s);
@@ -198,68 +202,73 @@ forcedinline void FrameRoads<Module, mixOffPass, Extra...>::stereoFrames (const 
 
 template <typename Module, MixOffPass mixOffPass, typename... Extra>
 template <typename>
-forcedinline void FrameRoads<Module, mixOffPass, Extra...>::runsOfFrames (const ChainBlock& block) noexcept
+void FrameRoads<Module, mixOffPass, Extra...>::runsOfFrames (const ChainBlock& block) noexcept
 {
     if constexpr (hasRuns())
     {
         using ModuleRun = typename Module::Run;
         static_assert (mixOffPass != MixOffPass::unchanged, "a batched road steps the gain ramps at every frame");
         static_assert (std::is_same_v<decltype (&Module::takeFrame),
-                                      void (Module::*) (ModuleRun&, int, const StereoFrameSample&) noexcept>,
-                       "a batched road's takeFrame: void takeFrame (Run&, int i, const StereoFrameSample& s) noexcept");
+                                      void (Module::*) (ModuleRun&, int, int, const StereoFrameSample&) noexcept>,
+                       "a batched road's takeFrame: void takeFrame (Run&, int k, int i, const StereoFrameSample& s) "
+                       "noexcept");
         auto& module = self();
         auto state = module.stereoState (block);
         using State = decltype (state);
         constexpr bool hasState = !std::is_same_v<State, NoStereoState>;
         if constexpr (hasState)
             static_assert (std::is_same_v<decltype (&Module::finishRun),
-                                          void (Module::*) (ModuleRun&, const ChainBlock&, State&) noexcept>,
-                           "a batched road's finishRun with a state: void finishRun (Run&, const ChainBlock&, State&) "
-                           "noexcept");
+                                          void (Module::*) (ModuleRun&, int, int, const ChainBlock&, State&) noexcept>,
+                           "a batched road's finishRun with a state: void finishRun (Run&, int start, int count, const "
+                           "ChainBlock&, State&) noexcept");
         else
             static_assert (std::is_same_v<decltype (&Module::finishRun),
-                                          void (Module::*) (ModuleRun&, const ChainBlock&) noexcept>,
-                           "a batched road's finishRun: void finishRun (Run&, const ChainBlock&) noexcept");
+                                          void (Module::*) (ModuleRun&, int, int, const ChainBlock&) noexcept>,
+                           "a batched road's finishRun: void finishRun (Run&, int start, int count, const ChainBlock&) "
+                           "noexcept");
         ModuleRun run;
         float* const left = block.channels[0];
         float* const right = block.endChannel > 1 ? block.channels[1] : nullptr;
         const bool hasRight = !ModuleRun::takesMono || right != nullptr;
-        FrameValues f{};
-        FramePositions lastTaken{};
-        bool taken = false;
-        for (run.start = 0; run.start < block.numSamples; run.start = run.end)
+        int lastTaken = -1;
+        for (int start = 0; start < block.numSamples; start += ModuleRun::capacity)
         {
-            run.end = std::min (run.start + ModuleRun::capacity, block.numSamples);
-            for (int i = run.start; i < run.end; ++i)
+            const int end = std::min (start + ModuleRun::capacity, block.numSamples);
+            int count = 0;
+            for (int i = start; i < end; ++i)
             {
                 const FramePositions at = block.positionsAt (i);
                 if (module.passesFrame (at))
                     continue;
-                f = module.gains.valuesAt (module.frame, at);
-                lastTaken = at;
-                taken = true;
-                const StereoSample x{left[i], hasRight ? right[i] : 0.0f};
-                const StereoSample xi{x.left * f.gIn, x.right * f.gIn};
+                const FrameValues f = module.gains.valuesAt (module.frame, at);
+                lastTaken = i;
+                StereoFrameSample s;
+                s.x.left = left[i];
+                s.x.right = hasRight ? right[i] : 0.0f;
+                s.xi.left = s.x.left * f.gIn;
+                s.xi.right = s.x.right * f.gIn;
                 if constexpr (!ModuleRun::takesMixOff && mixOffPass != MixOffPass::none)
                 {
                     if (f.mixOff())
                     {
-                        left[i] = mixOffSample (x.left, xi.left, f);
+                        left[i] = mixOffSample (s.x.left, s.xi.left, f);
                         if (hasRight)
-                            right[i] = mixOffSample (x.right, xi.right, f);
+                            right[i] = mixOffSample (s.x.right, s.xi.right, f);
                         continue;
                     }
                 }
-                module.takeFrame (run, i, StereoFrameSample{x, xi, f, at});
+                s.f = f;
+                s.at = at;
+                module.takeFrame (run, count++, i, s);
             }
             if constexpr (hasState)
-                module.finishRun (run, block, state);
+                module.finishRun (run, start, count, block, state);
             else
-                module.finishRun (run, block);
+                module.finishRun (run, start, count, block);
         }
         module.keepStereoState (state);
         // The last frame's values, for a per-sample call that finishes it.
-        if (taken)
-            module.gains.keepFrame (f, lastTaken);
+        if (lastTaken >= 0)
+            module.gains.keepFrameAt (module.frame, block.positionsAt (lastTaken));
     }
 }

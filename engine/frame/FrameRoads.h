@@ -3,6 +3,13 @@
 #include "frame/ChainBlock.h"
 #include "frame/FrameValues.h"
 
+// A function the compiler must keep out of line.
+#if defined(_MSC_VER)
+#define KELVANE_NO_INLINE __declspec(noinline)
+#else
+#define KELVANE_NO_INLINE __attribute__ ((noinline))
+#endif
+
 /** What the frame's roads give for a frame whose mix is off (below 0.001 %), where the module's effect does not run.
     Most modules take throughGains; the others are the forms of the modules named. */
 enum class MixOffPass
@@ -20,8 +27,8 @@ enum class MixOffPass
     none
 };
 
-/** The frames of one run of a module's batched road (FrameRoads' run road): the run's first frame and the frame
-    after its last, within the block. A module's `Run` derives from it with the arrays its kernel takes. */
+/** What a module's batched road (FrameRoads' run road) is: a module's `Run` derives from it with the arrays its kernel
+    takes, one slot a frame. */
 template <int frames, bool monoToo = false, bool mixOffToo = false> struct FrameRun
 {
     /** Most frames in one run. */
@@ -31,8 +38,6 @@ template <int frames, bool monoToo = false, bool mixOffToo = false> struct Frame
     /** True when the module takes the frames whose mix is off too, to pass them itself; otherwise the frame passes
         them and hands over only the others. */
     static constexpr bool takesMixOff = mixOffToo;
-    int start = 0;
-    int end = 0;
 };
 
 /**
@@ -104,12 +109,12 @@ protected:
 
     /** A module's batched road hides this declaration with a `struct Run : FrameRun<...>` of its own and the members
 
-            forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-            forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+            forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+            forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept;
 
-        takeFrame gets each frame i of the run in order (those whose mix is on, unless the Run takes the others
-        too), as the stereo effect would (the right samples 0 in a mono block); finishRun then runs the module's
-        kernel over the run. */
+        takeFrame gets each frame i of the block's run from `start` on in order (those whose mix is on, unless the
+        Run takes the others too), as the stereo effect would (the right samples 0 in a mono block), for slot k of
+        the Run; finishRun then runs the module's kernel over the run's `count` slots. */
     struct Run;
 
 private:
@@ -118,13 +123,14 @@ private:
     static constexpr bool hasStereoEffect() noexcept;
     static constexpr bool hasRuns() noexcept;
     static constexpr bool hasDry() noexcept;
-    // The roads themselves, inlined into processSample and processBlock. Templates, so that instantiating the class
-    // in a module's .cpp emits those two calls alone and no copy of each road, which would use up the compiler's
-    // budget for inlining in that file.
+    // The roads themselves, templates so that instantiating the class in a module's .cpp emits only processSample
+    // and processBlock, not a copy of each road as well (which would use up the compiler's budget for inlining in
+    // that file). The per-sample road is inlined into both; the stereo and batched roads are functions of their
+    // own, so that the registers of their loops are not shared with the per-sample road's.
     template <typename = void>
     forcedinline float sampleRoad (float x, int channel, const FramePositions& at, Extra... extra) noexcept;
     template <typename = void> forcedinline float mixOffSample (float d, float xi, const FrameValues& f) noexcept;
     template <typename = void> forcedinline void eachSample (const ChainBlock& block) noexcept;
-    template <typename = void> forcedinline void stereoFrames (const ChainBlock& block) noexcept;
-    template <typename = void> forcedinline void runsOfFrames (const ChainBlock& block) noexcept;
+    template <typename = void> KELVANE_NO_INLINE void stereoFrames (const ChainBlock& block) noexcept;
+    template <typename = void> KELVANE_NO_INLINE void runsOfFrames (const ChainBlock& block) noexcept;
 };

@@ -20,16 +20,17 @@ public:
     }
 
     /** The values of a frame inside a run of frames, not kept as the last frame's: the run keeps its last frame's
-        with keepFrame. */
+        with keepFrameAt. */
     forcedinline FrameValues valuesAt (const FxModuleFrame& frame, const FramePositions& at) noexcept
     {
         return gains.valuesAt (frame, at);
     }
 
-    /** Keeps `frameValues` as the last frame's, at `at`: its channel 1 takes them, and startedFrame() is true. */
-    forcedinline void keepFrame (const FrameValues& frameValues, const FramePositions& at) noexcept
+    /** Keeps the values of the frame at `at`, the last of a run, whose values the run took: its channel 1 takes them,
+        and startedFrame() is true. A second look at the same positions leaves the ramps as they are. */
+    void keepFrameAt (const FxModuleFrame& frame, const FramePositions& at) noexcept
     {
-        values = frameValues;
+        values = gains.valuesAt (frame, at);
         positions = at;
         newFrame = true;
     }

@@ -34,8 +34,8 @@ public:
         return true;
     }
 
-    /** Nothing to keep: the ramps alone carry a frame into the next call. */
-    forcedinline void keepFrame (const FrameValues&, const FramePositions&) noexcept {}
+    /** Nothing to keep after a run of frames: the ramps alone carry its last frame into the next call. */
+    forcedinline void keepFrameAt (const FxModuleFrame&, const FramePositions&) noexcept {}
 
     /** Forgets both ramps' anchors. */
     void reset() noexcept

@@ -121,9 +121,8 @@ forcedinline float ChorusModule::effect (const FrameSample& s, int channel) noex
     return s.gainOnMix (wetOf (k, sum));
 }
 
-forcedinline void ChorusModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+forcedinline void ChorusModule::takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept
 {
-    const int k = run.count++;
     startFrame (depth.sweep (s.f.t), rate.sweep (s.f.t));
     voiceDelays (channels[0], run.delays[k]);
     run.frame[k] = i;
@@ -133,12 +132,10 @@ forcedinline void ChorusModule::takeFrame (Run& run, int i, const StereoFrameSam
     run.gain[k] = s.f.gOut;
 }
 
-forcedinline void ChorusModule::finishRun (Run& run, const ChainBlock& block) noexcept
+forcedinline void ChorusModule::finishRun (Run& run, int, int count, const ChainBlock& block) noexcept
 {
     auto& [l, r] = channels;
     r.phase = l.phase;
-    const int count = run.count;
-    run.count = 0;
 
     FloatLanes weight[numVoices];
     for (size_t v = 0; v < numVoices; ++v)

@@ -47,7 +47,6 @@ private:
     // lanes) at a time. Per frame: its index in the block, its input-gained pair, its mix and output gain.
     struct Run : FrameRun<32>
     {
-        int count = 0;
         int frame[capacity];
         float delays[capacity][numVoices];
         float mix[capacity], gain[capacity];
@@ -56,8 +55,8 @@ private:
         float inputs[2 * capacity + 2];
         float smooth[2 * capacity + 2];
     };
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept;
     // Both channels run side by side while their voices and lines are in step.
     bool takesStereoFrames() const noexcept
     {

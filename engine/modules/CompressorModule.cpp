@@ -105,10 +105,9 @@ forcedinline float CompressorModule::effect (const FrameSample& s, int channel) 
     return s.gainOnMixHeld (core.shape (c, currentGain, s.xi));
 }
 
-forcedinline void CompressorModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+forcedinline void CompressorModule::takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept
 {
     setControlsAt (s.f.t, s.f.pos, s.f.length);
-    const int k = run.count++;
     run.curves[k] = core.gainCurve();
     run.keys[k] = s.xi.left;
     run.attacks[k] = core.currentAttackCoefficient();
@@ -116,14 +115,14 @@ forcedinline void CompressorModule::takeFrame (Run& run, int i, const StereoFram
     run.pending[k] = {i, s.xi.left, s.xi.right, s.f.gOut, heldMixFraction (s.f.m), 1.0};
 }
 
-forcedinline void CompressorModule::finishRun (Run& run, const ChainBlock& block) noexcept
+forcedinline void CompressorModule::finishRun (Run& run, int, int count, const ChainBlock& block) noexcept
 {
-    core.followRun (run.count, run.keys, run.attacks, run.releases, run.envelopes);
-    for (int k = 0; k < run.count; ++k)
+    core.followRun (count, run.keys, run.attacks, run.releases, run.envelopes);
+    for (int k = 0; k < count; ++k)
         run.pending[k].gain = core.gainFor (run.curves[k], run.envelopes[k]);
     float* left = block.channels[0];
     float* right = block.endChannel > 1 ? block.channels[1] : nullptr;
-    for (int k = 0; k < run.count; ++k)
+    for (int k = 0; k < count; ++k)
     {
         const auto& p = run.pending[k];
         currentGain = p.gain;
@@ -140,7 +139,6 @@ forcedinline void CompressorModule::finishRun (Run& run, const ChainBlock& block
             left[p.index] = outputGainOnMix (p.s0, wet, p.mix, p.gOut);
         }
     }
-    run.count = 0;
 }
 
 template class FrameRoads<CompressorModule>;

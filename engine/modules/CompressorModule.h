@@ -102,14 +102,13 @@ private:
     // output is one long wait for the processor; split, the independent frames overlap.
     struct Run : FrameRun<64, true>
     {
-        int count = 0;
         PendingFrame pending[capacity];
         CompressorCore::GainCurve curves[capacity];
         float keys[capacity];
         double attacks[capacity], releases[capacity], envelopes[capacity];
     };
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 0;

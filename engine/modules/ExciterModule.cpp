@@ -103,13 +103,17 @@ forcedinline void ExciterModule::followFrequency (Channel& state, const Channel&
         designHighPass (state, hz);
 }
 
-forcedinline float ExciterModule::excite (Channel& state, const Channel& other, float xi, const FrameValues& f) noexcept
+forcedinline float ExciterModule::excite (Channel& state, const Channel& other, float xi, float mix,
+                                          float gOut) noexcept
 {
     const float h = state.highPass.processSample (xi);
     const double y = state.circuit.process (h * drive, smoothedAmount, 0.0, other.circuit);
     const float wet = static_cast<float> (y * compensation);
-    return outputGainOnMix (xi, wet, juce::jlimit (0.0f, 1.0f, f.mixFraction()), f.gOut);
+    return outputGainOnMix (xi, wet, mix, gOut);
 }
+
+// The mix as the exciter holds it: the quotient limited to 0..1.
+static float heldMix (const FrameValues& f) noexcept { return juce::jlimit (0.0f, 1.0f, f.mixFraction()); }
 
 forcedinline float ExciterModule::effect (const FrameSample& s, int channel) noexcept
 {
@@ -118,7 +122,7 @@ forcedinline float ExciterModule::effect (const FrameSample& s, int channel) noe
     auto& state = channels[(size_t)channel];
     const auto& other = channels[(size_t)(1 - channel)];
     followFrequency (state, other, highPassFrequency (sweepFine (frequency, s.f.t)));
-    return excite (state, other, s.xi, s.f);
+    return excite (state, other, s.xi, heldMix (s.f), s.f.gOut);
 }
 
 // What both channels share computed once, then the effect's steps for channel 0 and then 1.
@@ -127,9 +131,10 @@ forcedinline StereoSample ExciterModule::stereoEffect (const StereoFrameSample& 
     smoothAmount (amountTarget (sweepFine (amount, s.f.t)));
     const float hz = highPassFrequency (sweepFine (frequency, s.f.t));
     followFrequency (channels[0], channels[1], hz);
-    const float left = excite (channels[0], channels[1], s.xi.left, s.f);
+    const float mix = heldMix (s.f);
+    const float left = excite (channels[0], channels[1], s.xi.left, mix, s.f.gOut);
     followFrequency (channels[1], channels[0], hz);
-    return {left, excite (channels[1], channels[0], s.xi.right, s.f)};
+    return {left, excite (channels[1], channels[0], s.xi.right, mix, s.f.gOut)};
 }
 
 template class FrameRoads<ExciterModule>;

@@ -41,7 +41,6 @@ private:
     {
     public:
         FrameValues valuesAt (const FxModuleFrame& frame, int channel, const FramePositions& at) noexcept;
-        void keepFrame (const FrameValues&, const FramePositions&) noexcept {}
 
     private:
         CachedDecibelGain inputGain;
@@ -56,8 +55,9 @@ private:
 
     // Redesigns (or takes from the other channel) the channel's high-pass when the frequency has moved.
     void followFrequency (Channel& state, const Channel& other, float hz) noexcept;
-    // The channel's result for the input-gained sample xi, once the frame's amount and frequency are set.
-    float excite (Channel& state, const Channel& other, float xi, const FrameValues& f) noexcept;
+    // The channel's result for the input-gained sample xi, once the frame's amount and frequency are set, with the mix
+    // as a fraction (0..1) and the output gain.
+    float excite (Channel& state, const Channel& other, float xi, float mix, float gOut) noexcept;
     // The amount (0..100 %) as the circuit's target, 0..0.952.
     static double amountTarget (float percent) noexcept;
     // Moves the amount smoothing one step toward `target`, with the drive and compensation it gives.

@@ -76,9 +76,8 @@ forcedinline float FlangerModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnMix (s.xi + z);
 }
 
-forcedinline void FlangerModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+forcedinline void FlangerModule::takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept
 {
-    const int k = run.count++;
     startFrame (s.f.t);
     run.feedbacks[k] = feedbackNow;
     run.delays[k][0] = delayOf (channels[0]);
@@ -90,14 +89,14 @@ forcedinline void FlangerModule::takeFrame (Run& run, int i, const StereoFrameSa
     run.gain[k] = s.f.gOut;
 }
 
-forcedinline void FlangerModule::finishRun (Run& run, const ChainBlock& block) noexcept
+forcedinline void FlangerModule::finishRun (Run& run, int, int count, const ChainBlock& block) noexcept
 {
     auto& [l, r] = channels;
     FloatLanes blockerInput = FloatLanes::pair (l.blockerInput, r.blockerInput);
     FloatLanes blockerOutput = FloatLanes::pair (l.blockerOutput, r.blockerOutput);
     float* const left = block.channels[0];
     float* const right = block.channels[1];
-    for (int k = 0; k < run.count; ++k)
+    for (int k = 0; k < count; ++k)
     {
         const FloatLanes x = FloatLanes::loadPair (run.inputs + 2 * k);
         const FloatLanes y = FloatLanes::pair (lines.read (0, run.delays[k][0]), lines.read (1, run.delays[k][1]));
@@ -109,7 +108,6 @@ forcedinline void FlangerModule::finishRun (Run& run, const ChainBlock& block) n
     }
     blockerInput.storePair (l.blockerInput, r.blockerInput);
     blockerOutput.storePair (l.blockerOutput, r.blockerOutput);
-    run.count = 0;
 }
 
 template class FrameRoads<FlangerModule>;

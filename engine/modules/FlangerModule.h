@@ -51,14 +51,13 @@ private:
     // and output gain.
     struct Run : FrameRun<32>
     {
-        int count = 0;
         int frame[capacity];
         float delays[capacity][2], feedbacks[capacity];
         float inputs[2 * capacity];
         float mix[capacity], gain[capacity];
     };
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept;
     // Both channels run side by side while their lines are in step.
     bool takesStereoFrames() const noexcept { return sampleRate > 0.0f && lines.isReady() && lines.inStep(); }
 

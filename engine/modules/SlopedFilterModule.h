@@ -64,7 +64,6 @@ private:
     struct Run : FrameRun<32>
     {
         const Sections* latest = nullptr; // the sections the last frame redesigned; none: the cascade's
-        int count = 0;
         int frame[capacity];
         float left[capacity], right[capacity], gOut[capacity], wetShare[capacity];
         const Sections* sections[capacity];
@@ -74,9 +73,8 @@ private:
     Lanes stereoState (const ChainBlock&) noexcept { return Lanes (cascade); }
     void keepStereoState (Lanes& lanes) noexcept { lanes.store(); }
 
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept
     {
-        const int k = run.count++;
         if (cascade.glide (frequency.sweep (s.f.t), q.sweep (s.f.t), slopeIndex(), designed[(size_t)k]))
             run.latest = &designed[(size_t)k];
         run.sections[k] = run.latest != nullptr ? run.latest : &cascade.sectionCoefficients();
@@ -87,11 +85,11 @@ private:
         run.wetShare[k] = s.f.mixFraction();
     }
 
-    forcedinline void finishRun (Run& run, const ChainBlock& block, Lanes& lanes) noexcept
+    forcedinline void finishRun (Run& run, int, int count, const ChainBlock& block, Lanes& lanes) noexcept
     {
         float* const left = block.channels[0];
         float* const right = block.channels[1];
-        for (int k = 0; k < run.count; ++k)
+        for (int k = 0; k < count; ++k)
         {
             const FloatLanes xi = FloatLanes::pair (run.left[k], run.right[k]);
             const FloatLanes wet = lanes.process (xi, *run.sections[k]);
@@ -103,7 +101,6 @@ private:
         if (run.latest != nullptr)
             cascade.keep (*run.latest);
         run.latest = nullptr;
-        run.count = 0;
     }
 
     // The slope rounded to the nearest index, rounded again only when the control has changed.

@@ -115,12 +115,11 @@ forcedinline float TapesimModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnWet (machines[static_cast<size_t> (channel)].process (d));
 }
 
-forcedinline void TapesimModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+forcedinline void TapesimModule::takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept
 {
     const float w = wow.sweep (s.f.t);
     const float fl = flutter.sweep (s.f.t);
     advanceOscillators();
-    const auto k = static_cast<size_t> (run.count++);
     run.dryLeft[k] = s.xi.left;
     run.dryRight[k] = s.xi.right;
     run.left[k] = delayed (0, s.xi.left, w, fl);
@@ -133,21 +132,20 @@ forcedinline void TapesimModule::takeFrame (Run& run, int i, const StereoFrameSa
     run.frame[k] = i;
 }
 
-forcedinline void TapesimModule::finishRun (Run& run, const ChainBlock& block) noexcept
+forcedinline void TapesimModule::finishRun (Run& run, int, int count, const ChainBlock& block) noexcept
 {
     TapeMachine::Pair cores (machines[0], machines[1]);
-    cores.process (run.left.data(), run.right.data(), run.drive.data(), run.compensation.data(), run.count);
+    cores.process (run.left.data(), run.right.data(), run.drive.data(), run.compensation.data(), count);
     cores.store();
 
     float* const left = block.channels[0];
     float* const right = block.channels[1];
-    for (size_t k = 0; k < static_cast<size_t> (run.count); ++k)
+    for (size_t k = 0; k < static_cast<size_t> (count); ++k)
     {
         const int i = run.frame[k];
         left[i] = outputGainOnWet (run.dryLeft[k], run.left[k], run.mix[k], run.outputGain[k]);
         right[i] = outputGainOnWet (run.dryRight[k], run.right[k], run.mix[k], run.outputGain[k]);
     }
-    run.count = 0;
 }
 
 template class FrameRoads<TapesimModule, MixOffPass::throughInputGain>;

@@ -38,12 +38,11 @@ private:
     // output gain and the frame's index in the block.
     struct Run : FrameRun<64>
     {
-        int count = 0;
         std::array<float, capacity> dryLeft, dryRight, left, right, drive, compensation, mix, outputGain;
         std::array<int, capacity> frame;
     };
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept;
     // Both phases forward by one frame (channel 0's call), and the oscillator values of both channels with them.
     void advanceOscillators() noexcept;
     // The wow sine and flutter shape of each channel for the current phases.

@@ -77,9 +77,8 @@ forcedinline float TremoloModule::effect (const FrameSample& s, int channel) noe
     return s.gainOnMix (static_cast<float> (g) * s.xi);
 }
 
-forcedinline void TremoloModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+forcedinline void TremoloModule::takeFrame (Run& run, int k, int, const StereoFrameSample& s) noexcept
 {
-    const int k = i - run.start;
     run.inGain[k] = s.f.gIn;
     run.outGain[k] = s.f.gOut;
     if (s.f.mixOff())
@@ -97,11 +96,10 @@ forcedinline void TremoloModule::takeFrame (Run& run, int i, const StereoFrameSa
     run.wet[k] = static_cast<float> (g);
 }
 
-forcedinline void TremoloModule::finishRun (Run& run, const ChainBlock& block) noexcept
+forcedinline void TremoloModule::finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept
 {
-    const int count = run.end - run.start;
-    applyGains (block.channels[0] + run.start, count, run.inGain, run.outGain, run.mix, run.wet);
-    applyGains (block.channels[1] + run.start, count, run.inGain, run.outGain, run.mix, run.wet);
+    applyGains (block.channels[0] + start, count, run.inGain, run.outGain, run.mix, run.wet);
+    applyGains (block.channels[1] + start, count, run.inGain, run.outGain, run.mix, run.wet);
 }
 
 template class FrameRoads<TremoloModule>;

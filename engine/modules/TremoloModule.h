@@ -36,8 +36,8 @@ private:
     {
         float inGain[capacity], outGain[capacity], mix[capacity], wet[capacity];
     };
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-    forcedinline void finishRun (Run& run, const ChainBlock& block) noexcept;
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block) noexcept;
     // Both channels of each frame run together while their smoothed gains agree (as ever after a reset).
     bool takesStereoFrames() const noexcept { return smoothed[0] == smoothed[1]; }
     // Advances the gate by one sample with the swept speed and depth.

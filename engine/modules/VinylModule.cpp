@@ -98,9 +98,8 @@ forcedinline float VinylModule::effect (const FrameSample& s, int channel, std::
                   edgeFades (s.at.stutterPos, s.at.stutterLength, s.at.refreshPos, s.at.refreshLength));
 }
 
-forcedinline void VinylModule::takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept
+forcedinline void VinylModule::takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept
 {
-    const int k = run.count++;
     run.frame[k] = i;
     run.left[k] = s.xi.left;
     run.right[k] = s.xi.right;
@@ -112,18 +111,18 @@ forcedinline void VinylModule::takeFrame (Run& run, int i, const StereoFrameSamp
         run.inputs[k] = drawPair (ageAt (s.f.t));
 }
 
-forcedinline void VinylModule::finishRun (Run& run, const ChainBlock& block, VinylNoise<FloatLanes>& pair) noexcept
+forcedinline void VinylModule::finishRun (Run& run, int, int count, const ChainBlock& block,
+                                          VinylNoise<FloatLanes>& pair) noexcept
 {
     float* const left = block.channels[0];
     float* const right = block.channels[1];
-    for (int k = 0; k < run.count; ++k)
+    for (int k = 0; k < count; ++k)
     {
         if (run.draws[k])
             holdNoise (pair, run.inputs[k]);
         left[run.frame[k]] = mixed (run.left[k], held[0], run.mixFraction[k], run.gOut[k], run.fades[k]);
         right[run.frame[k]] = mixed (run.right[k], held[1], run.mixFraction[k], run.gOut[k], run.fades[k]);
     }
-    run.count = 0;
 }
 
 void VinylModule::processBlock (const ChainBlock& block) noexcept

@@ -56,7 +56,6 @@ private:
     // block runs.
     struct Run : FrameRun<32>
     {
-        int count = 0;
         int frame[capacity];
         bool draws[capacity];
         float left[capacity], right[capacity], mixFraction[capacity], gOut[capacity];
@@ -65,8 +64,9 @@ private:
     };
     VinylNoise<FloatLanes> stereoState (const ChainBlock&) noexcept { return sideBySide (sides[0], sides[1]); }
     void keepStereoState (VinylNoise<FloatLanes>& pair) noexcept { takeApart (pair, sides[0], sides[1]); }
-    forcedinline void takeFrame (Run& run, int i, const StereoFrameSample& s) noexcept;
-    forcedinline void finishRun (Run& run, const ChainBlock& block, VinylNoise<FloatLanes>& pair) noexcept;
+    forcedinline void takeFrame (Run& run, int k, int i, const StereoFrameSample& s) noexcept;
+    forcedinline void finishRun (Run& run, int start, int count, const ChainBlock& block,
+                                 VinylNoise<FloatLanes>& pair) noexcept;
     // Stereo blocks share one noise draw a frame when both channels were prepared.
     bool takesStereoFrames() const noexcept { return numChannels >= 2; }
     // The age a (0..1) at progress t.
