@@ -49,8 +49,9 @@ template <int frames, bool monoToo = false, bool mixOffToo = false> struct Frame
 
         forcedinline float effect (const FrameSample& s, int channel) noexcept;
 
-    and, where it has them, the hooks below, which hide the frame's defaults: a stereo effect or a batched road,
-    `passes`, `takesStereoFrames`, `dry` and `extraAt`. An effect or stereo effect of another shape fails to build.
+    and, where it has them, the hooks below, which hide the frame's defaults: a stereo effect or a batched road (with
+    a stereo state), `passes`, `passesFrame`, `takesStereoFrames`, `dry` and `extraAt`. An effect, stereo effect or
+    batched road of another shape fails to build.
     `Extra` is at most one argument that the module's call takes besides the frame's (the delay's tempo, the vinyl's
     frame number); a block supplies it through the module's `extraAt (block, i)`.
 
