@@ -26,7 +26,7 @@ public:
         shows when the unclamped start differs from the end. */
     void setValues (double start, double end);
 
-    /** Called at a double-click's second press, or on a double-click without one. */
+    /** Called at a double-click's second press and again while it is held, or on a double-click without one. */
     std::function<void()> onDoubleClick;
     /** Called after a press or a drag step moved the thumbs: `endOnly` when only the end moved (an Alt drag),
         otherwise start and end both sit on the pointer. */
@@ -39,12 +39,18 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    // Public for tests. While a double-click's second press holds the reset, onDoubleClick writes it again.
+    ResetPress resetPress{[this]
+                          {
+                              if (onDoubleClick)
+                                  onDoubleClick();
+                          }};
+
 private:
     double valueAt (const juce::MouseEvent&);
     double clampToRange (double value) const;
     void followPointer (double value);
 
-    ResetPress resetPress;
     bool altDragArmed = false;
     bool showRange = false;
     bool altPressPending = false;

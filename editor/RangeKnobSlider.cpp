@@ -11,12 +11,14 @@ RangeKnobSlider::RangeKnobSlider (ValueLabelHost* host, HoverableLabel* label,
                                   const juce::String& rangeId)
     : HoverableSlider (host, label), apvts (state), valueParamId (valueId), rangeParamId (rangeId)
 {
+    setResetParameter (valueParameter());
 }
 
 void RangeKnobSlider::bindParameters (const juce::String& valueId, const juce::String& rangeId)
 {
     valueParamId = valueId;
     rangeParamId = rangeId;
+    setResetParameter (valueParameter());
     auto* value = valueParameter();
     auto* range = rangeParameter();
     if (value != nullptr && range != nullptr)
@@ -133,6 +135,12 @@ void RangeKnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
     if (resetPress.byDoubleClick())
         return;
     HoverableSlider::mouseDoubleClick (e);
+    resetRange();
+}
+
+void RangeKnobSlider::writeResetAgain()
+{
+    HoverableSlider::writeResetAgain();
     resetRange();
 }
 

@@ -34,6 +34,9 @@ public:
     void paint (juce::Graphics&) override;
     void valueWasTyped() override;
 
+protected:
+    void writeResetAgain() override;
+
 private:
     juce::RangedAudioParameter* valueParameter() const { return apvts.getParameter (valueParamId); }
     juce::RangedAudioParameter* rangeParameter() const

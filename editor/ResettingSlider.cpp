@@ -51,6 +51,13 @@ void ResettingSlider::mouseDoubleClick (const juce::MouseEvent& e)
         juce::Slider::mouseDoubleClick (e);
 }
 
+void ResettingSlider::writeResetAgain()
+{
+    // Whatever the host did with the parameter meanwhile; the attachment moves the slider along.
+    if (resetParameter != nullptr)
+        resetParameter->setValueNotifyingHost (resetParameter->convertTo0to1 ((float)getDoubleClickReturnValue()));
+}
+
 double ResettingSlider::snapValue (double attemptedValue, DragMode dragMode)
 {
     if (resetPress.holds() && dragMode != notDragging)

@@ -2,7 +2,7 @@
 
 #include "ResetPress.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 /** A slider whose reset to its double-click value reaches a host that records touch automation: the press that
     resets (the second press of a double-click, or a press with Alt alone, JUCE's single-click reset) writes the value
@@ -14,16 +14,25 @@ class ResettingSlider : public juce::Slider
 public:
     using juce::Slider::Slider;
 
+    /** The parameter the slider's attachment writes, which a held reset writes again. */
+    void setResetParameter (juce::RangedAudioParameter* parameter) noexcept { resetParameter = parameter; }
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     double snapValue (double attemptedValue, DragMode) override;
 
+    // Public for tests.
+    ResetPress resetPress{[this] { writeResetAgain(); }};
+
 protected:
-    ResetPress resetPress;
+    /** Writes the reset value to the host again while the press holds it. */
+    virtual void writeResetAgain();
 
 private:
     /** Whether a press resets, and whether as a double-click's second press. */
     bool resetsOnPress (const juce::MouseEvent&) const;
+
+    juce::RangedAudioParameter* resetParameter = nullptr;
 };

@@ -609,6 +609,18 @@ TEST_F (PopupFixture, ADoubleClickWritesTheDefaultsAtItsSecondPressAndHoldsThemU
         {"double-click whose second press is held 400 ms", [&] { doubleClick (400); }, 140.0f,
          "begin set set end begin set", "80.20 80.20 1.00", "begin set set end begin set end", "80.20 80.20 1.00",
          1.0f},
+        // A host that takes the touch a moment late plays its lane back over the defaults first: while the press
+        // holds them, they are written again.
+        {"double-click while the host plays its lane back",
+         [&]
+         {
+             doubleClick (100);
+             for (const char* id : {"gateAttack", "gateAttackRange"})
+                 set (id, 80.2f);
+             attack.resetPress.timerCallback();
+         },
+         140.0f, "begin set set end begin set set set", "80.20 80.20 1.00 80.20 1.00",
+         "begin set set end begin set set set end", "80.20 80.20 1.00 80.20 1.00", 1.0f},
         // A second press that moves on is no double-click to JUCE: from there on it drags as any press does.
         {"double-click whose second press drags on",
          [&]

@@ -699,8 +699,8 @@ TEST_F (EditorFixture, TypedTextOutlivesParameterChangesUntilItIsCommitted)
 
 // The main controls' double-click, through the window so that JUCE counts the clicks, each press held 100 ms and the
 // second 2 px shaky: the second press writes the default, and a range knob's end, inside gestures that stay open
-// until its release, so that a host recording touch automation reads them while the button is down. A plain drag
-// afterwards moves the control as before.
+// until its release, so that a host recording touch automation reads them while the button is down, and writes them
+// again while it is held. A plain drag afterwards moves the control as before.
 TEST_F (EditorFixture, ADoubleClickOnAMainControlWritesTheDefaultAtItsSecondPress)
 {
     EditorWindow window (editor);
@@ -708,7 +708,7 @@ TEST_F (EditorFixture, ADoubleClickOnAMainControlWritesTheDefaultAtItsSecondPres
     struct Control
     {
         const char* name;
-        juce::Slider& slider;
+        ResettingSlider& slider;
         const char* id;
         const char* rangeId; // "" when it has none
         float moved;         // a value away from the default
@@ -749,12 +749,24 @@ TEST_F (EditorFixture, ADoubleClickOnAMainControlWritesTheDefaultAtItsSecondPres
         window.later (50);
         window.dragTo (point + juce::Point<float> (0.0f, 2.0f));
         window.later (50);
-        juce::StringArray held;
         for (const auto& id : ids)
         {
             SCOPED_TRACE (id);
             EXPECT_FLOAT_EQ (get (id), defaultOf (id));
             EXPECT_TRUE (host.trace (id).endsWith ("begin set")) << host.trace (id);
+            EXPECT_TRUE (host.values (id).endsWith (juce::String (defaultOf (id), 2))) << host.values (id);
+        }
+        EXPECT_EQ (host.unbalancedGestures(), ids.joinIntoString (" "));
+        // A host that takes the touch a moment late plays its lane back over the default first: while the press
+        // holds the reset, it is written again.
+        for (const auto& id : ids)
+            set (id, c.moved);
+        c.slider.resetPress.timerCallback();
+        juce::StringArray held;
+        for (const auto& id : ids)
+        {
+            SCOPED_TRACE (id);
+            EXPECT_FLOAT_EQ (get (id), defaultOf (id));
             EXPECT_TRUE (host.values (id).endsWith (juce::String (defaultOf (id), 2))) << host.values (id);
             held.add (host.trace (id));
         }
