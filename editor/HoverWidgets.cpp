@@ -25,14 +25,14 @@ void HoverableSlider::mouseExit (const juce::MouseEvent& e)
 
 void HoverableSlider::mouseDown (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDown (e);
+    ResettingSlider::mouseDown (e);
     if (hasLinks())
         owner->updateValueLabel (linkedLabel);
 }
 
 void HoverableSlider::mouseUp (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseUp (e);
+    ResettingSlider::mouseUp (e);
     if (hasLinks() && !isMouseOver())
         hideLabel();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResettingSlider.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class HoverableLabel;
@@ -16,7 +18,7 @@ public:
 };
 
 /** A slider that shows its value label while the pointer is on it or a drag is under way. */
-class HoverableSlider : public juce::Slider
+class HoverableSlider : public ResettingSlider
 {
 public:
     HoverableSlider() = default;

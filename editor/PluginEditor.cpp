@@ -240,15 +240,18 @@ void BNKelvaneAudioProcessorEditor::createButtons()
 
 void BNKelvaneAudioProcessorEditor::attachMainControls()
 {
-    const std::array<std::pair<const char*, juce::Slider*>, 7> sliders{{{"stutterTimeFree", &stutterTimeFreeSlider},
-                                                                        {"stutterTimeBpm", &stutterTimeBpmSlider},
-                                                                        {"refreshTimeFree", &refreshTimeFreeSlider},
-                                                                        {"refreshTimeBpm", &refreshTimeBpmSlider},
-                                                                        {"input", &inputSlider},
-                                                                        {"mix", &mixSlider},
-                                                                        {"output", &outputSlider}}};
+    const std::array<std::pair<const char*, ResettingSlider*>, 7> sliders{{{"stutterTimeFree", &stutterTimeFreeSlider},
+                                                                           {"stutterTimeBpm", &stutterTimeBpmSlider},
+                                                                           {"refreshTimeFree", &refreshTimeFreeSlider},
+                                                                           {"refreshTimeBpm", &refreshTimeBpmSlider},
+                                                                           {"input", &inputSlider},
+                                                                           {"mix", &mixSlider},
+                                                                           {"output", &outputSlider}}};
     for (size_t i = 0; i < sliders.size(); ++i)
+    {
         mainAttachments[i] = std::make_unique<SliderAttachment> (apvts, sliders[i].first, *sliders[i].second);
+        sliders[i].second->setResetParameter (apvts.getParameter (sliders[i].first));
+    }
     syncAttachments[0] = std::make_unique<ButtonAttachment> (apvts, "stutterSync", stutterSyncButton);
     syncAttachments[1] = std::make_unique<ButtonAttachment> (apvts, "refreshSync", refreshSyncButton);
     updateSyncVisibility();

@@ -119,7 +119,7 @@ public:
     // The children, reachable for the popups and tests.
     std::array<VUMeter, 2> inputMeters;
     std::array<VUMeter, 2> outputMeters;
-    juce::Slider stutterTimeFreeSlider, stutterTimeBpmSlider, refreshTimeFreeSlider, refreshTimeBpmSlider;
+    ResettingSlider stutterTimeFreeSlider, stutterTimeBpmSlider, refreshTimeFreeSlider, refreshTimeBpmSlider;
     juce::TextButton stutterSyncButton, refreshSyncButton;
     juce::TextButton prevPageButton, nextPageButton;
     std::array<juce::TextButton, numSlots> gearButtons;

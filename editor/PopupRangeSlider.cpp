@@ -3,6 +3,7 @@
 #include "PopupControls.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -53,21 +54,26 @@ void PopupRangeSlider::mouseEnter (const juce::MouseEvent& e)
 // of its own; the press and the release are handled here instead.
 void PopupRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
-    altDragArmed = altHeld (e);
+    // The second press of a double-click resets both values at once, inside the gesture that the press opens.
+    resetPress.press (e.getNumberOfClicks() >= 2 && onDoubleClick != nullptr, true);
+    altDragArmed = altHeld (e) && !resetPress.holds();
     showRange = altDragArmed;
     altPressPending = altDragArmed;
-    if (!altDragArmed)
+    if (!altDragArmed && !resetPress.holds())
         followPointer (valueAt (e));
     repaint();
     if (onDragStart)
         onDragStart();
-    // The second press of a double-click writes nothing: the reset that follows its release has the last word.
-    if (!altDragArmed && !endsInDoubleClick (e) && onDragMove)
+    if (resetPress.holds())
+        onDoubleClick();
+    else if (!altDragArmed && onDragMove)
         onDragMove (false);
 }
 
 void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (resetPress.holds (e))
+        return;
     const double v = valueAt (e);
     const bool endOnly = altHeld (e) || altDragArmed;
     if (endOnly)
@@ -88,6 +94,7 @@ void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
 
 void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
 {
+    resetPress.release();
     if (altPressPending)
         altPressPending = false;
     else
@@ -99,21 +106,14 @@ void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
         }
         altDragArmed = false;
     }
-    // The double-click that follows this release at once resets both values and ends the edit itself.
-    if (endsInDoubleClick (e))
-        return;
     if (onDragEnd)
         onDragEnd();
 }
 
-bool PopupRangeSlider::endsInDoubleClick (const juce::MouseEvent& e) const
-{
-    return e.getNumberOfClicks() >= 2 && onDoubleClick != nullptr;
-}
-
 void PopupRangeSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (onDoubleClick)
+    // Its second press has reset both values already.
+    if (onDoubleClick && !resetPress.byDoubleClick())
         onDoubleClick();
 }
 
@@ -219,19 +219,31 @@ void RangeSliderParameterAttachment::pushDraggedValues (bool endOnly)
 {
     // Normally opened by the press.
     beginGestures();
+    defaultsHeld = false;
     writeValues (valueParameter->convertTo0to1 ((float)slider.getStartValue()),
                  rangeParameter->convertTo0to1 ((float)slider.getRangeEnd()), endOnly);
 }
 
 void RangeSliderParameterAttachment::pushBothValues()
 {
-    writeAndEndGestures (valueParameter->convertTo0to1 ((float)slider.getStartValue()),
-                         rangeParameter->convertTo0to1 ((float)slider.getRangeEnd()));
+    // Normally opened by the press; a write without one still reaches the host inside a gesture.
+    beginGestures();
+    // After a reset that nothing has moved since, the defaults stand as written.
+    if (!std::exchange (defaultsHeld, false))
+        writeValues (valueParameter->convertTo0to1 ((float)slider.getStartValue()),
+                     rangeParameter->convertTo0to1 ((float)slider.getRangeEnd()), false);
+    endGestures();
 }
 
 void RangeSliderParameterAttachment::resetToDefaults()
 {
-    writeAndEndGestures (valueParameter->getDefaultValue(), rangeParameter->getDefaultValue());
+    // Inside the gestures of the press that reset, which its release ends; without a press, an edit of its own.
+    const bool pressHolds = gestureOpen;
+    beginGestures();
+    writeValues (valueParameter->getDefaultValue(), rangeParameter->getDefaultValue(), false);
+    defaultsHeld = pressHolds;
+    if (!pressHolds)
+        endGestures();
     // On the message thread already: show the defaults now rather than on the next tick.
     updatePending.store (false);
     updateSliderFromParameters();
@@ -245,12 +257,4 @@ void RangeSliderParameterAttachment::writeValues (float startNormalised, float e
     if (!endOnly)
         valueParameter->setValueNotifyingHost (startNormalised);
     rangeParameter->setValueNotifyingHost (endNormalised);
-}
-
-void RangeSliderParameterAttachment::writeAndEndGestures (float startNormalised, float endNormalised)
-{
-    // Normally opened by the press; a write without one still reaches the host inside a gesture.
-    beginGestures();
-    writeValues (startNormalised, endNormalised, false);
-    endGestures();
 }

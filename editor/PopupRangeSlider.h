@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResetPress.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -8,7 +10,8 @@
 /** A horizontal slider for a start/end pair: the visible thumb is the start; while a range is shown a second thumb
     marks the end, joined by a green bar (end above start) or a red one (end below). A plain drag puts start and end
     on the pointer; an Alt-drag moves only the end. The press calls onDragStart, every step that moves a thumb
-    onDragMove, and the release onDragEnd, except the release of a double-click, whose onDoubleClick follows at once.
+    onDragMove, and the release onDragEnd. A double-click's second press calls onDoubleClick right after
+    onDragStart, in place of the step to the pointer, and holds the reset as ResetPress describes.
     The slider's minimum thumb holds the start; its maximum thumb is hidden and kept at or above both values. */
 class PopupRangeSlider : public juce::Slider
 {
@@ -23,7 +26,7 @@ public:
         shows when the unclamped start differs from the end. */
     void setValues (double start, double end);
 
-    /** Called on a double-click. */
+    /** Called at a double-click's second press and again while it is held, or on a double-click without one. */
     std::function<void()> onDoubleClick;
     /** Called after a press or a drag step moved the thumbs: `endOnly` when only the end moved (an Alt drag),
         otherwise start and end both sit on the pointer. */
@@ -36,12 +39,17 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    // Public for tests. While a double-click's second press holds the reset, onDoubleClick writes it again.
+    ResetPress resetPress{[this]
+                          {
+                              if (onDoubleClick)
+                                  onDoubleClick();
+                          }};
+
 private:
     double valueAt (const juce::MouseEvent&);
     double clampToRange (double value) const;
     void followPointer (double value);
-    /** Whether this press or release belongs to a double-click that onDoubleClick will handle. */
-    bool endsInDoubleClick (const juce::MouseEvent&) const;
 
     bool altDragArmed = false;
     bool showRange = false;
@@ -52,12 +60,11 @@ private:
 /** Connects a PopupRangeSlider to a parameter and its `Range` twin in both directions. When either parameter is
     missing the slider gets no callbacks and nothing is written.
 
-    A press is one change gesture on each parameter, open from the press to the release (or to the reset of a
-    double-click). Inside it every step of the drag is written as it happens, the start and the end for a plain drag
-    and only the end for an Alt drag, and the release writes both once more before the gesture ends: a host that
-    records touch automation by reading the values while the touch lasts sees the whole edit, and the sound follows
-    the pointer. The second press of a double-click writes nothing; the reset after it writes the defaults and ends
-    its gesture.
+    A press is one change gesture on each parameter, open from the press to the release. Inside it every step of the
+    drag is written as it happens, the start and the end for a plain drag and only the end for an Alt drag, and the
+    release writes both once more before the gesture ends: a host that records touch automation by reading the
+    values while the touch lasts sees the whole edit, and the sound follows the pointer. The second press of a
+    double-click writes the defaults instead, and its release only ends the gesture.
 
     Parameter changes may arrive on any thread, the audio thread included, so the listener only raises a flag; the
     owner calls applyPendingUpdate() from its timer on the message thread, and a destroyed attachment leaves
@@ -85,12 +92,11 @@ private:
     void endGestures();
     /** Writes the values a drag step moved, inside the gestures the press opened. */
     void pushDraggedValues (bool endOnly);
+    /** The release: writes both values once more and ends the gestures. */
     void pushBothValues();
     void resetToDefaults();
     /** Writes the end (normalised), and the start unless `endOnly`, unless the attachment is moving the slider. */
     void writeValues (float startNormalised, float endNormalised, bool endOnly);
-    /** Writes both values inside the open gestures, or inside gestures of their own, and ends them. */
-    void writeAndEndGestures (float startNormalised, float endNormalised);
 
     juce::AudioProcessorValueTreeState& apvts;
     const juce::String valueParamId;
@@ -100,5 +106,7 @@ private:
     juce::RangedAudioParameter* const rangeParameter;
     bool updating = false;
     bool gestureOpen = false;
+    // The press that reset both values holds its gestures open with the defaults in them until its release.
+    bool defaultsHeld = false;
     std::atomic<bool> updatePending{false};
 };

@@ -11,12 +11,14 @@ RangeKnobSlider::RangeKnobSlider (ValueLabelHost* host, HoverableLabel* label,
                                   const juce::String& rangeId)
     : HoverableSlider (host, label), apvts (state), valueParamId (valueId), rangeParamId (rangeId)
 {
+    setResetParameter (valueParameter());
 }
 
 void RangeKnobSlider::bindParameters (const juce::String& valueId, const juce::String& rangeId)
 {
     valueParamId = valueId;
     rangeParamId = rangeId;
+    setResetParameter (valueParameter());
     auto* value = valueParameter();
     auto* range = rangeParameter();
     if (value != nullptr && range != nullptr)
@@ -65,7 +67,8 @@ void RangeKnobSlider::mouseEnter (const juce::MouseEvent& e)
 
 void RangeKnobSlider::mouseDown (const juce::MouseEvent& e)
 {
-    rangeDragActive = e.mods.isAltDown() && rangeParameter() != nullptr;
+    // The second press of a double-click resets both values, with Alt or without.
+    rangeDragActive = e.mods.isAltDown() && e.getNumberOfClicks() < 2 && rangeParameter() != nullptr;
     if (rangeDragActive)
     {
         // The start value stays where it is: the slider never sees this press.
@@ -75,10 +78,18 @@ void RangeKnobSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
     HoverableSlider::mouseDown (e);
+    if (resetPress.holds())
+    {
+        // The end joins the start's reset, in a gesture of the press as well.
+        beginRangeGesture();
+        resetRange();
+    }
 }
 
 void RangeKnobSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (resetPress.holds (e))
+        return;
     auto* range = rangeParameter();
     if ((e.mods.isAltDown() || rangeDragActive) && range != nullptr)
     {
@@ -121,27 +132,39 @@ void RangeKnobSlider::mouseUp (const juce::MouseEvent& e)
 
 void RangeKnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (isEnabled())
-        juce::Slider::mouseDoubleClick (e);
-    auto* value = valueParameter();
-    auto* range = rangeParameter();
-    if (value != nullptr && range != nullptr)
-    {
-        setValueAsGesture (*range, value->getDefaultValue());
-    }
-    rangeLinked = true;
-    repaint();
+    if (resetPress.byDoubleClick())
+        return;
+    HoverableSlider::mouseDoubleClick (e);
+    resetRange();
+}
+
+void RangeKnobSlider::writeResetAgain()
+{
+    HoverableSlider::writeResetAgain();
+    resetRange();
 }
 
 void RangeKnobSlider::valueWasTyped() { setRangeToValue(); }
 
 void RangeKnobSlider::setRangeToValue()
 {
-    auto* value = valueParameter();
+    if (auto* value = valueParameter())
+        writeRange (value->convertTo0to1 ((float)getValue()));
+}
+
+void RangeKnobSlider::resetRange()
+{
+    if (auto* value = valueParameter())
+        writeRange (value->getDefaultValue());
+    rangeLinked = true;
+    repaint();
+}
+
+void RangeKnobSlider::writeRange (float normalised)
+{
     auto* range = rangeParameter();
-    if (value == nullptr || range == nullptr)
+    if (valueParameter() == nullptr || range == nullptr)
         return;
-    const float normalised = value->convertTo0to1 ((float)getValue());
     if (rangeGestureActive)
         range->setValueNotifyingHost (normalised);
     else

@@ -6,7 +6,7 @@
 
 /** A page knob that edits a start value (the slider, attached to its parameter) and an end value (the `Range`
     twin, written here). Alt-drag moves only the end; a plain drag moves both while they are linked; a double-click
-    returns both to the default. An arc shows the sweep: green upwards, red downwards. */
+    returns both to the default, written at its second press. An arc shows the sweep: green upwards, red downwards. */
 class RangeKnobSlider : public HoverableSlider
 {
 public:
@@ -34,6 +34,9 @@ public:
     void paint (juce::Graphics&) override;
     void valueWasTyped() override;
 
+protected:
+    void writeResetAgain() override;
+
 private:
     juce::RangedAudioParameter* valueParameter() const { return apvts.getParameter (valueParamId); }
     juce::RangedAudioParameter* rangeParameter() const
@@ -41,8 +44,12 @@ private:
         return rangeParamId.isEmpty() ? nullptr : apvts.getParameter (rangeParamId);
     }
     juce::String rangeText (float normalised) const;
-    /** Writes the start value into the end, inside the open drag gesture or as a gesture of its own. */
+    /** Writes the start value into the end. */
     void setRangeToValue();
+    /** Returns the end to the default and links it to the start again. */
+    void resetRange();
+    /** Writes the end (normalised), inside the open drag gesture or as a gesture of its own. */
+    void writeRange (float normalised);
     /** Opens the end value's change gesture unless one is open; mouseUp closes it. */
     void beginRangeGesture();
 

@@ -1,4 +1,5 @@
 #include "EditorLayout.generated.h"
+#include "EditorWindow.h"
 #include "FxModulePopup.h"
 #include "GestureRecorder.h"
 #include "PluginEditor.h"
@@ -305,7 +306,7 @@ TEST_F (PopupFixture, PlainDragMovesStartAndEndAltDragOnlyTheEnd)
     EXPECT_FLOAT_EQ (get ("gateAttack"), 50.5f);
     EXPECT_FLOAT_EQ (get ("gateAttackRange"), 1.0f);
 
-    // A double-click comes after its second release and has the last word: both back to the default.
+    // A double-click puts both back to the default.
     attack.mouseDown (mouseAt (attack, 150.0f, false, 2));
     attack.mouseUp (mouseAt (attack, 150.0f, false, 2));
     attack.mouseDoubleClick (mouseAt (attack, 150.0f, false, 2));
@@ -474,7 +475,7 @@ TEST_F (PopupFixture, ScreenshotOfAnOpenPopup)
 
 // A host recording touch automation keeps what it reads while the touch lasts: each press is one gesture per
 // parameter, every step of a drag is written inside it as the pointer moves, and the release writes the final pair.
-// A double-click's reset is one short gesture.
+// A double-click's second press writes the defaults in its gesture.
 TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
 {
     openModule (0);
@@ -488,6 +489,9 @@ TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
         const char *start, *startValues, *end, *endValues; // what the host saw of each parameter
     };
     const Edit edits[] = {
+        // A double-click that no press of the slider's has reset is an edit of its own.
+        {"double-click alone", [&] { attack.mouseDoubleClick (at (138.0f, false, 2)); }, "begin set end", "1.00",
+         "begin set end", "1.00"},
         {"plain drag",
          [&]
          {
@@ -514,7 +518,17 @@ TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
              attack.mouseUp (at (138.0f, true));
          },
          "begin set end", "60.40", "begin set end", "20.80"},
-        // The double-click comes straight after the second release; its reset is the second press's only write.
+        // Alt pressed in the middle of a plain drag: from there on only the end follows the pointer.
+        {"Alt pressed during a plain drag",
+         [&]
+         {
+             attack.mouseDown (at (42.0f, false));
+             attack.mouseDrag (at (74.0f, false));
+             attack.mouseDrag (at (106.0f, true));
+             attack.mouseUp (at (106.0f, true));
+         },
+         "begin set set set end", "20.80 40.60 40.60", "begin set set set set end", "20.80 40.60 60.40 60.40"},
+        // The second press of a double-click writes the defaults; the double-click after its release adds nothing.
         {"second click of a double-click",
          [&]
          {
@@ -523,8 +537,6 @@ TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
              attack.mouseDoubleClick (at (138.0f, false, 2));
          },
          "begin set end", "1.00", "begin set end", "1.00"},
-        {"double-click alone", [&] { attack.mouseDoubleClick (at (138.0f, false, 2)); }, "begin set end", "1.00",
-         "begin set end", "1.00"},
     };
     for (const auto& edit : edits)
     {
@@ -535,6 +547,111 @@ TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
         EXPECT_EQ (host.values ("gateAttack"), juce::String (edit.startValues));
         EXPECT_EQ (host.trace ("gateAttackRange"), juce::String (edit.end));
         EXPECT_EQ (host.values ("gateAttackRange"), juce::String (edit.endValues));
+    }
+}
+
+// Through the window, so that JUCE counts the clicks from the events' times as it does for a person. A host that
+// records touch automation reads the touched parameters while the button is down, so what each press writes must be
+// there while it is held: a double-click's second press writes the defaults and holds them until its release, and a
+// hand that shakes by 2 px meanwhile does not undo them. The first click's value is in the host's hands only from
+// the first press to the second.
+TEST_F (PopupFixture, ADoubleClickWritesTheDefaultsAtItsSecondPressAndHoldsThemUntilItsRelease)
+{
+    openModule (0);
+    auto& attack = row<PopupRangeSlider> (1); // gateAttack and its end: 1..100 ms in 0.1 steps over x = 10..170
+    EditorWindow window (*editor);
+    const auto at = [&] (float x) { return window.at (attack, {x, (float)attack.getHeight() / 2.0f}); };
+    ASSERT_EQ (editor->getComponentAt (at (42.0f).toInt()), &attack);
+    const auto doubleClick = [&] (int secondPressMs)
+    {
+        window.press (at (138.0f)); // 80.2 ms
+        window.later (100);
+        window.release (at (138.0f));
+        window.later (120);
+        window.press (at (138.0f));
+        window.later (50);
+        window.dragTo (at (140.0f));
+        window.later (secondPressMs - 50);
+    };
+    GestureRecorder host (processor);
+    struct Edit
+    {
+        const char* name;
+        std::function<void()> pressAndHold; // up to the last release
+        float releaseX;
+        const char *held, *heldValues;         // what the host saw of each parameter while the button was down
+        const char *released, *releasedValues; // and once it was up
+        float result;
+    };
+    const Edit edits[] = {
+        {"plain click",
+         [&]
+         {
+             window.press (at (42.0f));
+             window.later (100);
+         },
+         42.0f, "begin set", "20.80", "begin set set end", "20.80 20.80", 20.8f},
+        {"drag",
+         [&]
+         {
+             window.press (at (42.0f));
+             window.later (50);
+             window.dragTo (at (74.0f));
+             window.later (50);
+             window.dragTo (at (106.0f));
+             window.later (50);
+         },
+         106.0f, "begin set set set", "20.80 40.60 60.40", "begin set set set set end", "20.80 40.60 60.40 60.40",
+         60.4f},
+        {"double-click", [&] { doubleClick (100); }, 140.0f, "begin set set end begin set", "80.20 80.20 1.00",
+         "begin set set end begin set end", "80.20 80.20 1.00", 1.0f},
+        // JUCE counts a press held this long as no click at all, so no double-click follows its release.
+        {"double-click whose second press is held 400 ms", [&] { doubleClick (400); }, 140.0f,
+         "begin set set end begin set", "80.20 80.20 1.00", "begin set set end begin set end", "80.20 80.20 1.00",
+         1.0f},
+        // A host that takes the touch a moment late plays its lane back over the defaults first: while the press
+        // holds them, they are written again.
+        {"double-click while the host plays its lane back",
+         [&]
+         {
+             doubleClick (100);
+             for (const char* id : {"gateAttack", "gateAttackRange"})
+                 set (id, 80.2f);
+             attack.resetPress.timerCallback();
+         },
+         140.0f, "begin set set end begin set set set", "80.20 80.20 1.00 80.20 1.00",
+         "begin set set end begin set set set end", "80.20 80.20 1.00 80.20 1.00", 1.0f},
+        // A second press that moves on is no double-click to JUCE: from there on it drags as any press does.
+        {"double-click whose second press drags on",
+         [&]
+         {
+             doubleClick (100);
+             window.dragTo (at (106.0f));
+             window.later (50);
+         },
+         106.0f, "begin set set end begin set set", "80.20 80.20 1.00 60.40", "begin set set end begin set set set end",
+         "80.20 80.20 1.00 60.40 60.40", 60.4f},
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        window.later (1000);
+        host.clear();
+        edit.pressAndHold();
+        for (const char* id : {"gateAttack", "gateAttackRange"})
+        {
+            EXPECT_EQ (host.trace (id), juce::String (edit.held)) << id;
+            EXPECT_EQ (host.values (id), juce::String (edit.heldValues)) << id;
+        }
+        window.release (at (edit.releaseX));
+        for (const char* id : {"gateAttack", "gateAttackRange"})
+        {
+            EXPECT_EQ (host.trace (id), juce::String (edit.released)) << id;
+            EXPECT_EQ (host.values (id), juce::String (edit.releasedValues)) << id;
+            EXPECT_NEAR (get (id), edit.result, 1.0e-4f) << id;
+        }
+        EXPECT_NEAR (attack.getStartValue(), edit.result, 1.0e-4);
+        EXPECT_FALSE (attack.isShowingRange());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "EditorWindow.h"
 #include "GestureRecorder.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
@@ -334,8 +335,13 @@ TEST_F (EditorFixture, AltDragMovesOnlyTheEndValueAndDoubleClickRelinks)
     EXPECT_FLOAT_EQ (range->getValue(), 0.0f);
     EXPECT_FLOAT_EQ (get ("gateThresholdRange"), -60.0f);
 
-    knob.mouseDoubleClick (mouseAt (knob, h, false, 2));
+    // A double-click's second press resets both, with Alt held or not, and relinks them.
+    knob.mouseDown (mouseAt (knob, h, true, 2));
     EXPECT_TRUE (knob.isRangeLinked());
+    EXPECT_FLOAT_EQ (range->getValue(), value->getDefaultValue());
+    EXPECT_FLOAT_EQ (value->getValue(), value->getDefaultValue());
+    knob.mouseUp (mouseAt (knob, h, true, 2));
+    knob.mouseDoubleClick (mouseAt (knob, h, true, 2));
     EXPECT_FLOAT_EQ (range->getValue(), value->getDefaultValue());
 }
 
@@ -646,55 +652,160 @@ TEST_F (EditorFixture, EveryEditTheEditorWritesItselfIsAHostGesture)
 namespace
 {
 // Automation, MIDI or a preset may move any parameter while the user types a value: what was typed must survive it,
-// and committing it then sets the value.
+// and committing it then sets the value. The page knobs' labels and the three main ones are refreshed apart.
 TEST_F (EditorFixture, TypedTextOutlivesParameterChangesUntilItIsCommitted)
 {
-    auto& label = editor.moduleValueLabels[0]; // gateThreshold
-    editor.updateValueLabel (&label);
-    label.showEditor();
-    auto* field = label.getCurrentTextEditor();
-    ASSERT_NE (field, nullptr);
-    field->insertTextAtCaret ("-12"); // over the selected value text, as typing does
+    struct Case
+    {
+        HoverableLabel& label;
+        const char* id;
+        const char* rangeId; // "" when the control has no end value
+        float moved;         // set by the host while the field is open
+        const char* typed;
+        float result;
+    };
+    const Case cases[] = {
+        {editor.moduleValueLabels[0], "gateThreshold", "gateThresholdRange", -40.0f, "-12", -12.0f},
+        {editor.inputValueLabel, "input", "", -30.0f, "-6", -6.0f},
+        {editor.mixValueLabel, "mix", "", 40.0f, "70", 70.0f},
+        {editor.outputValueLabel, "output", "", -30.0f, "-3", -3.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        editor.updateValueLabel (&c.label);
+        c.label.showEditor();
+        auto* field = c.label.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        field->insertTextAtCaret (c.typed); // over the selected value text, as typing does
 
-    // Another control's parameter, the global mix's and the label's own, on the message thread as a host sets them.
-    set ("gateMix", 30.0f);
-    set ("mix", 40.0f);
-    set ("gateThreshold", -40.0f);
-    ASSERT_EQ (label.getCurrentTextEditor(), field);
-    EXPECT_EQ (field->getText(), "-12");
+        // Another control's parameter, the global mix's and the label's own, on the message thread as a host sets them.
+        set ("gateMix", 30.0f);
+        const bool isMix = juce::String (c.id) == "mix";
+        set (isMix ? "output" : "mix", isMix ? -10.0f : 45.0f);
+        set (c.id, c.moved);
+        ASSERT_EQ (c.label.getCurrentTextEditor(), field);
+        EXPECT_EQ (field->getText(), c.typed);
 
-    label.hideEditor (false);
-    EXPECT_FLOAT_EQ (get ("gateThreshold"), -12.0f);
-    EXPECT_FLOAT_EQ (get ("gateThresholdRange"), -12.0f);
+        c.label.hideEditor (false);
+        EXPECT_FLOAT_EQ (get (c.id), c.result);
+        if (*c.rangeId != 0)
+        {
+            EXPECT_FLOAT_EQ (get (c.rangeId), c.result);
+        }
+        c.label.setVisible (false);
+    }
 }
 
-/** The editor in a window of its own, with clicks delivered through that window as the window system does. */
-struct EditorWindow
+// The main controls' double-click, through the window so that JUCE counts the clicks, each press held 100 ms and the
+// second 2 px shaky: the second press writes the default, and a range knob's end, inside gestures that stay open
+// until its release, so that a host recording touch automation reads them while the button is down, and writes them
+// again while it is held. A plain drag afterwards moves the control as before.
+TEST_F (EditorFixture, ADoubleClickOnAMainControlWritesTheDefaultAtItsSecondPress)
 {
-    explicit EditorWindow (juce::Component& shown) : editor (shown)
+    EditorWindow window (editor);
+    ASSERT_TRUE (editor.stutterTimeBpmSlider.isVisible());
+    struct Control
     {
-        editor.addToDesktop (0);
-        editor.setVisible (true);
-    }
-    ~EditorWindow() { editor.removeFromDesktop(); }
-
-    void click (juce::Point<float> p)
+        const char* name;
+        ResettingSlider& slider;
+        const char* id;
+        const char* rangeId; // "" when it has none
+        float moved;         // a value away from the default
+        juce::Point<float> drag;
+    };
+    const Control controls[] = {
+        {"time knob", editor.stutterTimeBpmSlider, "stutterTimeBpm", "", 4.0f, {0.0f, -30.0f}},
+        {"input slider", editor.inputSlider, "input", "", -20.0f, {30.0f, 0.0f}},
+        {"module knob", *editor.moduleKnobs[0], "gateThreshold", "gateThresholdRange", -50.0f, {0.0f, -30.0f}},
+        {"mix knob", *editor.mixKnobs[0], "gateMix", "gateMixRange", 40.0f, {0.0f, -30.0f}},
+    };
+    GestureRecorder host (processor);
+    for (const auto& c : controls)
     {
-        send (p, juce::ModifierKeys::leftButtonModifier);
-        send (p, {});
-    }
+        SCOPED_TRACE (c.name);
+        juce::StringArray ids (c.id);
+        if (*c.rangeId != 0)
+            ids.add (c.rangeId);
+        for (const auto& id : ids)
+            set (id, c.moved);
+        // Left of the middle, where the horizontal slider's press puts a value well away from its default.
+        const auto point =
+            window.at (c.slider, {(float)c.slider.getWidth() * 0.3f, (float)c.slider.getHeight() * 0.5f});
+        const auto defaultOf = [&] (const juce::String& id)
+        {
+            auto* parameter = processor.apvts.getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getDefaultValue());
+        };
 
-    void send (juce::Point<float> p, juce::ModifierKeys mods)
-    {
-        time += 1000; // far enough apart that no two clicks make a double-click
-        editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, time);
-    }
+        window.later (1000);
+        host.clear();
+        window.press (point);
+        ASSERT_EQ (editor.getComponentAt (point.toInt()), &c.slider);
+        window.later (100);
+        window.release (point);
+        window.later (120);
+        window.press (point);
+        window.later (50);
+        window.dragTo (point + juce::Point<float> (0.0f, 2.0f));
+        window.later (50);
+        for (const auto& id : ids)
+        {
+            SCOPED_TRACE (id);
+            EXPECT_FLOAT_EQ (get (id), defaultOf (id));
+            EXPECT_TRUE (host.trace (id).endsWith ("begin set")) << host.trace (id);
+            EXPECT_TRUE (host.values (id).endsWith (juce::String (defaultOf (id), 2))) << host.values (id);
+        }
+        EXPECT_EQ (host.unbalancedGestures(), ids.joinIntoString (" "));
+        // A host that takes the touch a moment late plays its lane back over the default first: while the press
+        // holds the reset, it is written again.
+        for (const auto& id : ids)
+            set (id, c.moved);
+        c.slider.resetPress.timerCallback();
+        juce::StringArray held;
+        for (const auto& id : ids)
+        {
+            SCOPED_TRACE (id);
+            EXPECT_FLOAT_EQ (get (id), defaultOf (id));
+            EXPECT_TRUE (host.values (id).endsWith (juce::String (defaultOf (id), 2))) << host.values (id);
+            held.add (host.trace (id));
+        }
+        EXPECT_EQ (host.unbalancedGestures(), ids.joinIntoString (" "));
+        window.release (point);
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            SCOPED_TRACE (ids[i]);
+            EXPECT_EQ (host.trace (ids[i]), held[i] + " end"); // nothing written after the second press
+            EXPECT_FLOAT_EQ (get (ids[i]), defaultOf (ids[i]));
+        }
+        EXPECT_EQ (host.unbalancedGestures(), "");
+        EXPECT_EQ (host.changedOutsideAGesture(), "");
 
-    juce::Component& editor;
-    juce::int64 time = juce::Time::currentTimeMillis();
-};
+        // JUCE's single-click reset, a press with Alt, where Alt moves no end value: the same as the second press.
+        if (*c.rangeId == 0)
+        {
+            set (c.id, c.moved);
+            host.clear();
+            c.slider.mouseDown (mouseAt (c.slider, 10.0f, true));
+            EXPECT_FLOAT_EQ (get (c.id), defaultOf (c.id));
+            EXPECT_EQ (host.trace (c.id), "begin set");
+            c.slider.mouseUp (mouseAt (c.slider, 10.0f, true));
+            EXPECT_EQ (host.trace (c.id), "begin set end");
+        }
+
+        window.later (1000);
+        window.press (point);
+        window.later (50);
+        window.dragTo (point + c.drag);
+        window.later (50);
+        window.release (point + c.drag);
+        EXPECT_GT (std::abs (get (c.id) - defaultOf (c.id)), 0.5f);
+        for (const auto& id : ids)
+            EXPECT_FLOAT_EQ (get (id), get (c.id)) << id;
+        EXPECT_EQ (host.unbalancedGestures(), "");
+        EXPECT_EQ (host.changedOutsideAGesture(), "");
+    }
+}
 
 /** What has the keyboard focus, when it is a control that acts on Return: a button or a dropdown. */
 juce::String focusedControl()

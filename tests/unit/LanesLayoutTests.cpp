@@ -29,14 +29,15 @@ TEST (LanesLayout, LoadStoreReverseAndSumKeepEachLanesValue)
 
 TEST (LanesLayout, GatherPairsAndStereoHalvesTakeTheRightLanes)
 {
-    // Pairs (10 i, 10 i + 1), read at indices that cover the table's ends and repeat one.
+    // Pairs (10 i, 10 i + 1), read at four different indices that cover the table's ends, so that a lane reading
+    // another lane's index shows.
     std::array<float, 2 * 6> pairs{};
     for (size_t i = 0; i < 6; ++i)
     {
         pairs[2 * i] = 10.0f * (float)i;
         pairs[2 * i + 1] = 10.0f * (float)i + 1.0f;
     }
-    const IntLanes index = IntLanes::of (5, 0, 3, 3);
+    const IntLanes index = IntLanes::of (5, 0, 3, 1);
     FloatLanes first, second;
     lanes::gatherPairs (pairs.data(), index, first, second);
     for (int k = 0; k < 4; ++k)

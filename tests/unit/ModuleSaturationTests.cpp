@@ -72,21 +72,30 @@ TEST (SaturationShaper, ShapingLanesEqualOneValueAtATimeAndNanReadsTheFirstPoint
     }
 }
 
-TEST (SaturationShaper, DecimationLanesStayWithinRoundingOfTheOneValueSum)
+TEST (SaturationShaper, DecimationLanesStayWithinRoundingOfTheOneValueSumAndThePlainFilter)
 {
     // The two roads add the same 65 products in different orders, so they may differ by the rounding of the sums: a
-    // float step or two of the sum of the products' magnitudes, and never eight (2^-21 of it).
+    // float step or two of the sum of the products' magnitudes, and never eight (2^-21 of it). Both fold the filter
+    // about its centre tap; the plain 129-tap sum, in double, shows that the folding keeps every tap: each road stays
+    // within the rounding of its dozen or so float operations, under 2^-20 of the magnitudes, where a lost or
+    // misplaced tap is a sizeable share of the output.
     juce::Random random (29);
     for (const float level : {1.0e-6f, 1.0f, 40.0f})
         for (int trial = 0; trial < 300; ++trial)
         {
             const auto window = noise (saturation_shaper::decimationLength, level, random);
-            double magnitude = 0.0;
+            double plain = 0.0, magnitude = 0.0;
             for (size_t j = 0; j < window.size(); ++j)
-                magnitude += std::abs ((double)window[j] * saturation_shaper::decimation[j]);
+            {
+                const double product = (double)window[j] * saturation_shaper::decimation[j];
+                plain += product;
+                magnitude += std::abs (product);
+            }
             const float lanes = saturation_shaper::decimate<FloatLanes> (window.data());
             const float oneValue = saturation_shaper::decimate<float> (window.data());
             ASSERT_LE (std::abs ((double)lanes - oneValue), std::ldexp (magnitude, -21)) << "level " << level;
+            ASSERT_LE (std::abs (lanes - plain), std::ldexp (magnitude, -20)) << "level " << level;
+            ASSERT_LE (std::abs (oneValue - plain), std::ldexp (magnitude, -20)) << "level " << level;
         }
 }
 
