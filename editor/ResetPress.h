@@ -12,8 +12,8 @@
     during a double-click does not undo the reset.
 
     A host may take the touch a moment after the gesture begins and play its automation back over what came with the
-    press (Ardour 7 does, on a lane that already holds points): while the press holds the reset, it is written again
-    every repeatMs, so the host reads it once its touch has begun. */
+    press (Ardour 7 does): while the press holds the reset, it is written again every repeatMs, so the host reads it
+    once its touch has begun. */
 class ResetPress : public juce::Timer
 {
 public:
