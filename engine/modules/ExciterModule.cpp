@@ -77,15 +77,15 @@ forcedinline void ExciterModule::smoothAmount (double target) noexcept
     compensation = fastDecibelsToGain (static_cast<float> (-32.0 * smoothedAmount)) * (1.0 / 1.3);
 }
 
-forcedinline FrameValues ExciterModule::Gains::valuesAt (const FxModuleFrame& frame, int,
+forcedinline FrameValues ExciterModule::Gains::valuesAt (const FxModuleFrame& controls, int,
                                                          const FramePositions& at) noexcept
 {
     FrameValues values;
-    values.t = frame.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength);
+    values.t = controls.progress (at.stutterPos, at.stutterLength, at.refreshPos, at.refreshLength);
     values.pos = values.length = 0;
-    values.gIn = inputGain (sweepFine (frame.inputGain, values.t));
-    values.m = sweepFine (frame.mix, values.t);
-    values.gOut = outputGain (sweepFine (frame.outputGain, values.t));
+    values.gIn = inputGain (sweepFine (controls.inputGain, values.t));
+    values.m = sweepFine (controls.mix, values.t);
+    values.gOut = outputGain (sweepFine (controls.outputGain, values.t));
     return values;
 }
 

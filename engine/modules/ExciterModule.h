@@ -40,7 +40,7 @@ private:
     class Gains
     {
     public:
-        FrameValues valuesAt (const FxModuleFrame& frame, int channel, const FramePositions& at) noexcept;
+        FrameValues valuesAt (const FxModuleFrame& controls, int channel, const FramePositions& at) noexcept;
 
     private:
         CachedDecibelGain inputGain;
