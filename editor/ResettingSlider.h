@@ -31,7 +31,7 @@ protected:
     virtual void writeResetAgain();
 
 private:
-    /** Whether a press resets, and whether as a double-click's second press. */
+    /** Whether a press resets the slider: a double-click's second press, or a press with Alt alone. */
     bool resetsOnPress (const juce::MouseEvent&) const;
 
     juce::RangedAudioParameter* resetParameter = nullptr;

@@ -158,7 +158,6 @@ void FrameRoads<Module, mixOffPass, Extra...>::stereoFrames (const ChainBlock& b
                 mixOn = module.gains.valuesWhereMixOn (module.frame, at, f);
             else
                 f = module.gains.valuesAt (module.frame, 0, at);
-            // Built field by field: copied whole, a pair of floats goes through an integer register.
             StereoFrameSample s;
             s.x.left = module.dry (left[i], 0);
             s.x.right = module.dry (right[i], 1);

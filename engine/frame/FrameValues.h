@@ -64,22 +64,6 @@ struct FrameValues
     {
         return outputGainOnWet (dry, wet, T (heldMixFraction (m)), T (gOut));
     }
-
-    /** A frame with the mix off whose output gain acts on the whole mix, both samples in place: each times the
-        input gain, then the output gain. */
-    void throughGains (float& left, float& right) const noexcept
-    {
-        left = gOut * (left * gIn);
-        right = gOut * (right * gIn);
-    }
-
-    /** A frame with the mix off whose output gain acts on the wet part only, both samples in place: each times the
-        input gain. */
-    void throughInputGain (float& left, float& right) const noexcept
-    {
-        left *= gIn;
-        right *= gIn;
-    }
 };
 
 /** The frame's progress, sweep position and mix at `at`, its gains still 1: what the frame gives before a gain rule
@@ -100,8 +84,8 @@ struct StereoSample
     float left, right;
 };
 
-/** One sample as the frame's road hands it to a module's effect: the sample as it came, the sample times the input
-    gain, the frame's values and the frame's positions. */
+/** One sample as the frame's road hands it to a module's effect: the dry sample (the sample as it came, or as the
+    module's dry hook delays it), the sample times the input gain, the frame's values and the frame's positions. */
 struct FrameSample
 {
     float x;
@@ -119,8 +103,9 @@ struct FrameSample
     float throughGains() const noexcept { return f.gOut * xi; }
 };
 
-/** Both samples of a stereo frame as the frame's stereo road hands them to a module's stereo effect: as they came,
-    times the input gain, the frame's values and its positions. */
+/** Both samples of a stereo frame as the frame's stereo road hands them to a module's stereo effect: the dry pair (as
+    they came, or as the module's dry hook delays them), the pair times the input gain, the frame's values and its
+    positions. */
 struct StereoFrameSample
 {
     StereoSample x;

@@ -38,7 +38,7 @@
     values once a frame (progress t, sweep position, mix, input and output gain, FrameValues.h); x through both gains
     while the mix is below 0.001 % (MixOffPass::throughGains); otherwise the effect, which gives its output through
     s.gainOnMix (the output gain on the whole mix). A new module takes these: the default pass and gainOnMix. The
-    effect is a forcedinline member, inlined into both calls' loops; a shape other than the one above fails to build.
+    effect is a forcedinline member, inlined into both calls; a shape other than the one above fails to build.
 
     Where a module needs more, it adds a hook of the same name and the frame takes it (FrameRoads.h):
     - stereoEffect: both channels of a frame whose mix is on at once, for a stereo block, with stereoState and
