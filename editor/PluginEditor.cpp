@@ -75,10 +75,16 @@ BNKelvaneAudioProcessorEditor::~BNKelvaneAudioProcessorEditor()
         apvts.removeParameterListener (id, this);
     apvts.removeParameterListener ("pageNum", this);
 
+    // While the attachments still listen: a reset that outlived its release must not leave the host holding its
+    // parameters.
     for (auto* slider : {&stutterTimeFreeSlider, &stutterTimeBpmSlider, &refreshTimeFreeSlider, &refreshTimeBpmSlider})
+    {
+        slider->resetPress.finish();
         slider->setLookAndFeel (nullptr);
+    }
     for (auto* slider : {&inputSlider, &mixSlider, &outputSlider})
     {
+        slider->resetPress.finish();
         slider->removeListener (this);
         slider->setLookAndFeel (nullptr);
     }
@@ -86,6 +92,7 @@ BNKelvaneAudioProcessorEditor::~BNKelvaneAudioProcessorEditor()
     {
         for (auto* knob : {moduleKnobs[(size_t)k].get(), mixKnobs[(size_t)k].get()})
         {
+            knob->resetPress.finish();
             knob->removeListener (this);
             knob->setLookAndFeel (nullptr);
         }
@@ -289,6 +296,9 @@ void BNKelvaneAudioProcessorEditor::updatePageControls()
         const auto& module = EditorLayout::pageModules[3 * (page - 1) + k];
         auto& moduleKnob = *moduleKnobs[(size_t)k];
         auto& mixKnob = *mixKnobs[(size_t)k];
+        // A reset that outlived its release ends on the parameters it began on.
+        moduleKnob.resetPress.finish();
+        mixKnob.resetPress.finish();
         moduleKnobAttachments[(size_t)k].reset();
         mixKnobAttachments[(size_t)k].reset();
         moduleKnobAttachments[(size_t)k] = std::make_unique<SliderAttachment> (apvts, module.control, moduleKnob);

@@ -94,7 +94,7 @@ void PopupRangeSlider::mouseDrag (const juce::MouseEvent& e)
 
 void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
 {
-    resetPress.release();
+    const bool pressEnds = resetPress.release();
     if (altPressPending)
         altPressPending = false;
     else
@@ -106,7 +106,7 @@ void PopupRangeSlider::mouseUp (const juce::MouseEvent& e)
         }
         altDragArmed = false;
     }
-    if (onDragEnd)
+    if (pressEnds && onDragEnd)
         onDragEnd();
 }
 

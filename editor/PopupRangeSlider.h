@@ -11,7 +11,8 @@
     marks the end, joined by a green bar (end above start) or a red one (end below). A plain drag puts start and end
     on the pointer; an Alt-drag moves only the end. The press calls onDragStart, every step that moves a thumb
     onDragMove, and the release onDragEnd. A double-click's second press calls onDoubleClick right after
-    onDragStart, in place of the step to the pointer, and holds the reset as ResetPress describes.
+    onDragStart, in place of the step to the pointer, and holds the reset as ResetPress describes: a quick second
+    press calls onDragEnd a little after its release.
     The slider's minimum thumb holds the start; its maximum thumb is hidden and kept at or above both values. */
 class PopupRangeSlider : public juce::Slider
 {
@@ -39,11 +40,17 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    // Public for tests. While a double-click's second press holds the reset, onDoubleClick writes it again.
+    // Public for tests. While a double-click's reset is open, onDoubleClick writes it again; onDragEnd comes when it
+    // ends, which may be after the release.
     ResetPress resetPress{[this]
                           {
                               if (onDoubleClick)
                                   onDoubleClick();
+                          },
+                          [this]
+                          {
+                              if (onDragEnd)
+                                  onDragEnd();
                           }};
 
 private:
@@ -64,7 +71,8 @@ private:
     drag is written as it happens, the start and the end for a plain drag and only the end for an Alt drag, and the
     release writes both once more before the gesture ends: a host that records touch automation by reading the
     values while the touch lasts sees the whole edit, and the sound follows the pointer. The second press of a
-    double-click writes the defaults instead, and its release only ends the gesture.
+    double-click writes the defaults instead, and the end of its reset (its release, or a moment later after a quick
+    one) only ends the gesture.
 
     Parameter changes may arrive on any thread, the audio thread included, so the listener only raises a flag; the
     owner calls applyPendingUpdate() from its timer on the message thread, and a destroyed attachment leaves

@@ -14,6 +14,9 @@ RangeKnobSlider::RangeKnobSlider (ValueLabelHost* host, HoverableLabel* label,
     setResetParameter (valueParameter());
 }
 
+// Here, while the end value's gesture can still be ended: the base's destructor no longer knows of it.
+RangeKnobSlider::~RangeKnobSlider() { resetPress.finish(); }
+
 void RangeKnobSlider::bindParameters (const juce::String& valueId, const juce::String& rangeId)
 {
     valueParamId = valueId;
@@ -67,6 +70,8 @@ void RangeKnobSlider::mouseEnter (const juce::MouseEvent& e)
 
 void RangeKnobSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // Whichever way this press goes, a reset that outlived its release ends here.
+    resetPress.finish();
     // The second press of a double-click resets both values, with Alt or without.
     rangeDragActive = e.mods.isAltDown() && e.getNumberOfClicks() < 2 && rangeParameter() != nullptr;
     if (rangeDragActive)
@@ -118,16 +123,19 @@ void RangeKnobSlider::mouseDrag (const juce::MouseEvent& e)
 
 void RangeKnobSlider::mouseUp (const juce::MouseEvent& e)
 {
-    if (rangeGestureActive)
-        if (auto* range = rangeParameter())
-            range->endChangeGesture();
-    rangeGestureActive = false;
     if (rangeDragActive)
     {
+        endRangeGesture();
         rangeDragActive = false;
         return;
     }
     HoverableSlider::mouseUp (e);
+}
+
+void RangeKnobSlider::endPressGestures (const juce::MouseEvent& release)
+{
+    endRangeGesture();
+    HoverableSlider::endPressGestures (release);
 }
 
 void RangeKnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
@@ -169,6 +177,14 @@ void RangeKnobSlider::writeRange (float normalised)
         range->setValueNotifyingHost (normalised);
     else
         setValueAsGesture (*range, normalised);
+}
+
+void RangeKnobSlider::endRangeGesture()
+{
+    if (rangeGestureActive)
+        if (auto* range = rangeParameter())
+            range->endChangeGesture();
+    rangeGestureActive = false;
 }
 
 void RangeKnobSlider::beginRangeGesture()

@@ -12,6 +12,7 @@ class RangeKnobSlider : public HoverableSlider
 public:
     RangeKnobSlider (ValueLabelHost* host, HoverableLabel* label, juce::AudioProcessorValueTreeState& state,
                      const juce::String& valueId, const juce::String& rangeId);
+    ~RangeKnobSlider() override;
 
     /** Binds the knob to another pair of parameters; relinks them when their values are equal. */
     void bindParameters (const juce::String& valueId, const juce::String& rangeId);
@@ -36,6 +37,7 @@ public:
 
 protected:
     void writeResetAgain() override;
+    void endPressGestures (const juce::MouseEvent& release) override;
 
 private:
     juce::RangedAudioParameter* valueParameter() const { return apvts.getParameter (valueParamId); }
@@ -50,8 +52,9 @@ private:
     void resetRange();
     /** Writes the end (normalised), inside the open drag gesture or as a gesture of its own. */
     void writeRange (float normalised);
-    /** Opens the end value's change gesture unless one is open; mouseUp closes it. */
+    /** Opens the end value's change gesture unless one is open; the press's end closes it. */
     void beginRangeGesture();
+    void endRangeGesture();
 
     juce::AudioProcessorValueTreeState& apvts;
     juce::String valueParamId;

@@ -9,6 +9,8 @@ bool isSingleClickReset (const juce::MouseEvent& e)
 }
 } // namespace
 
+ResettingSlider::~ResettingSlider() { resetPress.finish(); }
+
 bool ResettingSlider::resetsOnPress (const juce::MouseEvent& e) const
 {
     const double resetValue = getDoubleClickReturnValue();
@@ -24,8 +26,12 @@ void ResettingSlider::mouseDown (const juce::MouseEvent& e)
         juce::Slider::mouseDown (e);
         return;
     }
-    // The slider's own press opens the drag gesture and moves the value to what snapValue gives while the reset
-    // holds: the reset value. Without Alt, or JUCE would reset in a gesture of its own that ends at once.
+    // JUCE's press takes the value a drag starts from out of the value object, and tells its listeners of a change
+    // against the value it last set itself. Put there, the reset value is where a drag that this press turns into
+    // starts, and the press still reports the change, inside the drag gesture it opens.
+    getValueObject() = getDoubleClickReturnValue();
+    // The press then moves the value to what snapValue gives while the reset holds: the reset value. Without Alt, or
+    // JUCE would reset in a gesture of its own that ends at once.
     const juce::MouseEvent press (e.source, e.position, e.mods.withOnlyMouseButtons(), e.pressure, e.orientation,
                                   e.rotation, e.tiltX, e.tiltY, e.eventComponent, e.originalComponent, e.eventTime,
                                   e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(),
@@ -41,8 +47,21 @@ void ResettingSlider::mouseDrag (const juce::MouseEvent& e)
 
 void ResettingSlider::mouseUp (const juce::MouseEvent& e)
 {
-    resetPress.release();
-    juce::Slider::mouseUp (e);
+    if (resetPress.release())
+        endPressGestures (e);
+    else
+        heldRelease.emplace (e);
+}
+
+void ResettingSlider::endPressGestures (const juce::MouseEvent& release) { juce::Slider::mouseUp (release); }
+
+void ResettingSlider::endHeldRelease()
+{
+    if (!heldRelease)
+        return;
+    const auto release = *heldRelease;
+    heldRelease.reset();
+    endPressGestures (release);
 }
 
 void ResettingSlider::mouseDoubleClick (const juce::MouseEvent& e)

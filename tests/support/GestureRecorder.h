@@ -7,7 +7,8 @@
 
 /** Listens to every parameter of a processor as a host recording automation does: notes which parameters changed,
     which changed while no change gesture of theirs was open, which gestures were left open, and each parameter's
-    gestures, changes and values in order. */
+    gestures, changes and values in order, with the times they came at. Works for the plug-in's own processor and for
+    a hosted instance of it alike. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -58,8 +59,55 @@ public:
         return result.joinIntoString (" ");
     }
 
+    /** A parameter's last gesture as the host saw it, on the real clock (milliseconds); -1 where nothing came. */
+    struct Gesture
+    {
+        double beganMs = -1.0, endedMs = -1.0;
+        double lastSetMs = -1.0; // the last value written inside it
+        float lastValue = -1.0f; // normalised
+        int sets = 0;
+    };
+
+    Gesture lastGesture (const juce::String& id) const
+    {
+        Gesture gesture;
+        for (const auto& [index, seen] : timed)
+        {
+            if (idOf (index) != id)
+                continue;
+            for (const auto& event : seen)
+            {
+                if (event.kind == Kind::begin)
+                    gesture = {event.ms, -1.0, -1.0, -1.0f, 0};
+                else if (event.kind == Kind::end)
+                    gesture.endedMs = event.ms;
+                else if (gesture.beganMs >= 0.0 && gesture.endedMs < 0.0)
+                {
+                    gesture.lastSetMs = event.ms;
+                    gesture.lastValue = event.value;
+                    ++gesture.sets;
+                }
+            }
+        }
+        return gesture;
+    }
+
+    /** How many values a parameter was sent after a point of the real clock. */
+    int setsSince (const juce::String& id, double ms) const
+    {
+        int count = 0;
+        for (const auto& [index, seen] : timed)
+            if (idOf (index) == id)
+                for (const auto& event : seen)
+                    count += event.kind == Kind::set && event.ms > ms ? 1 : 0;
+        return count;
+    }
+
+    static double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
     void clear()
     {
+        timed.clear();
         changes.clear();
         unguarded.clear();
         openGestures.clear();
@@ -75,18 +123,23 @@ private:
             ++unguarded[index];
         events[index].add ("set");
         written[index].push_back (value);
+        timed[index].push_back ({Kind::set, value, now()});
     }
 
     void parameterGestureChanged (int index, bool starting) override
     {
         openGestures[index] += starting ? 1 : -1;
         events[index].add (starting ? "begin" : "end");
+        timed[index].push_back ({starting ? Kind::begin : Kind::end, 0.0f, now()});
     }
 
     juce::String idOf (int index) const
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]))
+        auto* parameter = processor.getParameters()[index];
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             return ranged->getParameterID();
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            return hosted->getParameterID();
         return juce::String (index);
     }
 
@@ -106,7 +159,21 @@ private:
         return result;
     }
 
+    enum class Kind
+    {
+        begin,
+        set,
+        end
+    };
+    struct TimedEvent
+    {
+        Kind kind;
+        float value;
+        double ms;
+    };
+
     juce::AudioProcessor& processor;
+    std::map<int, std::vector<TimedEvent>> timed;
     std::map<int, int> changes, unguarded, openGestures;
     std::map<int, juce::StringArray> events;
     std::map<int, std::vector<float>> written;

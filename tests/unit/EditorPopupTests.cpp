@@ -4,12 +4,14 @@
 #include "GestureRecorder.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
+#include "ResetGestureChecks.h"
 #include "ValueText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -529,14 +531,18 @@ TEST_F (PopupFixture, ARangeSliderWritesEachDragStepInsideOneGesturePerPress)
          },
          "begin set set set end", "20.80 40.60 40.60", "begin set set set set end", "20.80 40.60 60.40 60.40"},
         // The second press of a double-click writes the defaults; the double-click after its release adds nothing.
+        // Released at once, the reset outlives the release until the next press ends it.
         {"second click of a double-click",
          [&]
          {
              attack.mouseDown (at (138.0f, false, 2));
              attack.mouseUp (at (138.0f, false, 2));
              attack.mouseDoubleClick (at (138.0f, false, 2));
+             EXPECT_EQ (host.trace ("gateAttack"), "begin set");
+             attack.mouseDown (at (138.0f, true)); // an Alt click, which writes both as they are
+             attack.mouseUp (at (138.0f, true));
          },
-         "begin set end", "1.00", "begin set end", "1.00"},
+         "begin set end begin set end", "1.00 1.00", "begin set end begin set end", "1.00 1.00"},
     };
     for (const auto& edit : edits)
     {
@@ -579,8 +585,10 @@ TEST_F (PopupFixture, ADoubleClickWritesTheDefaultsAtItsSecondPressAndHoldsThemU
         const char* name;
         std::function<void()> pressAndHold; // up to the last release
         float releaseX;
-        const char *held, *heldValues;         // what the host saw of each parameter while the button was down
-        const char *released, *releasedValues; // and once it was up
+        const char *held, *heldValues; // what the host saw of each parameter while the button was down
+        // And once it was up, as patterns: a reset released sooner than a host can read it outlives the release,
+        // written again until it ends.
+        const char *released, *releasedValues;
         float result;
     };
     const Edit edits[] = {
@@ -604,11 +612,11 @@ TEST_F (PopupFixture, ADoubleClickWritesTheDefaultsAtItsSecondPressAndHoldsThemU
          106.0f, "begin set set set", "20.80 40.60 60.40", "begin set set set set end", "20.80 40.60 60.40 60.40",
          60.4f},
         {"double-click", [&] { doubleClick (100); }, 140.0f, "begin set set end begin set", "80.20 80.20 1.00",
-         "begin set set end begin set end", "80.20 80.20 1.00", 1.0f},
+         "begin set set end begin set( set)* end", "80.20 80.20 1.00( 1.00)*", 1.0f},
         // JUCE counts a press held this long as no click at all, so no double-click follows its release.
         {"double-click whose second press is held 400 ms", [&] { doubleClick (400); }, 140.0f,
-         "begin set set end begin set", "80.20 80.20 1.00", "begin set set end begin set end", "80.20 80.20 1.00",
-         1.0f},
+         "begin set set end begin set", "80.20 80.20 1.00", "begin set set end begin set( set)* end",
+         "80.20 80.20 1.00( 1.00)*", 1.0f},
         // A host that takes the touch a moment late plays its lane back over the defaults first: while the press
         // holds them, they are written again.
         {"double-click while the host plays its lane back",
@@ -620,7 +628,7 @@ TEST_F (PopupFixture, ADoubleClickWritesTheDefaultsAtItsSecondPressAndHoldsThemU
              attack.resetPress.timerCallback();
          },
          140.0f, "begin set set end begin set set set", "80.20 80.20 1.00 80.20 1.00",
-         "begin set set end begin set set set end", "80.20 80.20 1.00 80.20 1.00", 1.0f},
+         "begin set set end begin set set set( set)* end", "80.20 80.20 1.00 80.20 1.00( 1.00)*", 1.0f},
         // A second press that moves on is no double-click to JUCE: from there on it drags as any press does.
         {"double-click whose second press drags on",
          [&]
@@ -644,15 +652,80 @@ TEST_F (PopupFixture, ADoubleClickWritesTheDefaultsAtItsSecondPressAndHoldsThemU
             EXPECT_EQ (host.values (id), juce::String (edit.heldValues)) << id;
         }
         window.release (at (edit.releaseX));
+        ASSERT_TRUE (EditorWindow::tickUntilStopped (attack.resetPress));
         for (const char* id : {"gateAttack", "gateAttackRange"})
         {
-            EXPECT_EQ (host.trace (id), juce::String (edit.released)) << id;
-            EXPECT_EQ (host.values (id), juce::String (edit.releasedValues)) << id;
+            EXPECT_TRUE (std::regex_match (host.trace (id).toStdString(), std::regex (edit.released)))
+                << id << ": " << host.trace (id);
+            EXPECT_TRUE (std::regex_match (host.values (id).toStdString(), std::regex (edit.releasedValues)))
+                << id << ": " << host.values (id);
             EXPECT_NEAR (get (id), edit.result, 1.0e-4f) << id;
         }
         EXPECT_NEAR (attack.getStartValue(), edit.result, 1.0e-4);
         EXPECT_FALSE (attack.isShowingRange());
     }
+}
+
+// A double-click whose presses last 2, 15 or 100 ms on the Bitcrusher's Input Gain, from -9 dB: the second press
+// writes both defaults, written again while the reset is open (the host plays its lane back over them first), in
+// gestures that stay open at least 100 ms even when the button comes up sooner, with the defaults last in them.
+TEST_F (PopupFixture, AQuickDoubleClickKeepsTheDefaultsInGesturesOpenLongEnoughForTheHost)
+{
+    openModule (9);
+    const size_t inputRow = popup.getControls().size() - 2;
+    auto& input = row<PopupRangeSlider> (inputRow);
+    EditorWindow window (*editor);
+    const auto point = window.at (input, {(float)input.getWidth() * 0.3f, (float)input.getHeight() / 2.0f});
+    ASSERT_EQ (editor->getComponentAt (point.toInt()), &input);
+    GestureRecorder host (processor);
+    const juce::StringArray ids{"bitcrusherInput", "bitcrusherInputRange"};
+    for (const int pressMs : {2, 15, 100})
+    {
+        SCOPED_TRACE ("presses of " + juce::String (pressMs) + " ms");
+        for (const auto& id : ids)
+            set (id, -9.0f);
+        popup.tick();
+        window.later (1000);
+        host.clear();
+        window.press (point);
+        window.hold (pressMs, input.resetPress);
+        window.release (point);
+        window.later (120);
+        window.press (point);
+        const double secondPress = GestureRecorder::now();
+        for (const auto& id : ids)
+            set (id, -9.0f);
+        window.hold (pressMs, input.resetPress);
+        window.release (point);
+        ASSERT_TRUE (EditorWindow::tickUntilStopped (input.resetPress));
+        input.resetPress.timerCallback(); // a late tick of the ended timer
+        for (const auto& id : ids)
+        {
+            expectResetGesture (host, *processor.apvts.getParameter (id), secondPress);
+            EXPECT_NEAR (get (id), 0.0f, 1.0e-4f) << id;
+        }
+        EXPECT_EQ (host.unbalancedGestures(), "");
+        EXPECT_EQ (host.changedOutsideAGesture(), "");
+        popup.tick();
+        EXPECT_NEAR (input.getStartValue(), 0.0, 1.0e-4);
+        EXPECT_FALSE (input.isShowingRange());
+    }
+}
+
+// Without parameters the slider has nothing to reset to: the second press of a double-click is a plain press.
+TEST (PopupRangeSliderAlone, TakesADoubleClicksSecondPressAsAPlainOne)
+{
+    PopupRangeSlider slider;
+    slider.setRange (0.0, 100.0, 0.1);
+    slider.setBounds (0, 0, 180, 20);
+    slider.setValues (40.0, 40.0);
+    EXPECT_NO_THROW ({
+        slider.mouseDown (mouseAt (slider, 138.0f, false, 2));
+        slider.mouseUp (mouseAt (slider, 138.0f, false, 2));
+        slider.mouseDoubleClick (mouseAt (slider, 138.0f, false, 2));
+    });
+    EXPECT_NEAR (slider.getStartValue(), 80.0, 0.1);
+    EXPECT_FALSE (slider.resetPress.isOpen());
 }
 
 TEST_F (PopupFixture, ClosingThePopupDuringAPressEndsItsGestures)

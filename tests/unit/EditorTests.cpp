@@ -2,6 +2,7 @@
 #include "GestureRecorder.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
+#include "ResetGestureChecks.h"
 #include "ValueText.h"
 
 #include <gtest/gtest.h>
@@ -697,113 +698,257 @@ TEST_F (EditorFixture, TypedTextOutlivesParameterChangesUntilItIsCommitted)
     }
 }
 
-// The main controls' double-click, through the window so that JUCE counts the clicks, each press held 100 ms and the
-// second 2 px shaky: the second press writes the default, and a range knob's end, inside gestures that stay open
-// until its release, so that a host recording touch automation reads them while the button is down, and writes them
-// again while it is held. A plain drag afterwards moves the control as before.
-TEST_F (EditorFixture, ADoubleClickOnAMainControlWritesTheDefaultAtItsSecondPress)
+// The main controls that reset on a double-click, and what the tests move them to first.
+struct ResetControl
 {
-    EditorWindow window (editor);
-    ASSERT_TRUE (editor.stutterTimeBpmSlider.isVisible());
-    struct Control
+    const char* name;
+    ResettingSlider& slider;
+    const char* id;
+    const char* rangeId; // "" when it has none
+    float moved;         // a value away from the default
+};
+
+/** The editor in a window, with what the double-click tests share: the pointer on a control and the host's view. */
+struct DoubleClickFixture : EditorFixture
+{
+    EditorWindow window{editor};
+    GestureRecorder host{processor};
+
+    std::vector<ResetControl> controls()
     {
-        const char* name;
-        ResettingSlider& slider;
-        const char* id;
-        const char* rangeId; // "" when it has none
-        float moved;         // a value away from the default
-        juce::Point<float> drag;
-    };
-    const Control controls[] = {
-        {"time knob", editor.stutterTimeBpmSlider, "stutterTimeBpm", "", 4.0f, {0.0f, -30.0f}},
-        {"input slider", editor.inputSlider, "input", "", -20.0f, {30.0f, 0.0f}},
-        {"module knob", *editor.moduleKnobs[0], "gateThreshold", "gateThresholdRange", -50.0f, {0.0f, -30.0f}},
-        {"mix knob", *editor.mixKnobs[0], "gateMix", "gateMixRange", 40.0f, {0.0f, -30.0f}},
-    };
-    GestureRecorder host (processor);
-    for (const auto& c : controls)
+        return {{"time knob", editor.stutterTimeBpmSlider, "stutterTimeBpm", "", 9.0f},
+                {"input slider", editor.inputSlider, "input", "", -20.0f},
+                {"module knob", *editor.moduleKnobs[0], "gateThreshold", "gateThresholdRange", -50.0f},
+                {"mix knob", *editor.mixKnobs[0], "gateMix", "gateMixRange", 60.0f}};
+    }
+
+    static juce::StringArray idsOf (const ResetControl& c)
     {
-        SCOPED_TRACE (c.name);
         juce::StringArray ids (c.id);
         if (*c.rangeId != 0)
             ids.add (c.rangeId);
-        for (const auto& id : ids)
-            set (id, c.moved);
-        // Left of the middle, where the horizontal slider's press puts a value well away from its default.
-        const auto point =
-            window.at (c.slider, {(float)c.slider.getWidth() * 0.3f, (float)c.slider.getHeight() * 0.5f});
-        const auto defaultOf = [&] (const juce::String& id)
-        {
-            auto* parameter = processor.apvts.getParameter (id);
-            return parameter->convertFrom0to1 (parameter->getDefaultValue());
-        };
+        return ids;
+    }
 
-        window.later (1000);
-        host.clear();
+    float defaultOf (const juce::String& id) const
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
+
+    /** Left of the middle, where the horizontal slider's press puts a value well away from its default. */
+    juce::Point<float> pointOn (juce::Component& control)
+    {
+        const auto point = window.at (control, {(float)control.getWidth() * 0.3f, (float)control.getHeight() * 0.5f});
+        EXPECT_EQ (editor.getComponentAt (point.toInt()), &control);
+        return point;
+    }
+
+    /** A double-click's first click, a plain one, and the start of its second press. */
+    void firstClickAndSecondPress (const ResetControl& c, juce::Point<float> point, int pressMs)
+    {
         window.press (point);
-        ASSERT_EQ (editor.getComponentAt (point.toInt()), &c.slider);
-        window.later (100);
+        window.hold (pressMs, c.slider.resetPress);
         window.release (point);
         window.later (120);
         window.press (point);
-        window.later (50);
-        window.dragTo (point + juce::Point<float> (0.0f, 2.0f));
-        window.later (50);
-        for (const auto& id : ids)
-        {
-            SCOPED_TRACE (id);
-            EXPECT_FLOAT_EQ (get (id), defaultOf (id));
-            EXPECT_TRUE (host.trace (id).endsWith ("begin set")) << host.trace (id);
-            EXPECT_TRUE (host.values (id).endsWith (juce::String (defaultOf (id), 2))) << host.values (id);
-        }
-        EXPECT_EQ (host.unbalancedGestures(), ids.joinIntoString (" "));
-        // A host that takes the touch a moment late plays its lane back over the default first: while the press
-        // holds the reset, it is written again.
-        for (const auto& id : ids)
-            set (id, c.moved);
-        c.slider.resetPress.timerCallback();
-        juce::StringArray held;
-        for (const auto& id : ids)
-        {
-            SCOPED_TRACE (id);
-            EXPECT_FLOAT_EQ (get (id), defaultOf (id));
-            EXPECT_TRUE (host.values (id).endsWith (juce::String (defaultOf (id), 2))) << host.values (id);
-            held.add (host.trace (id));
-        }
-        EXPECT_EQ (host.unbalancedGestures(), ids.joinIntoString (" "));
-        window.release (point);
-        for (int i = 0; i < ids.size(); ++i)
-        {
-            SCOPED_TRACE (ids[i]);
-            EXPECT_EQ (host.trace (ids[i]), held[i] + " end"); // nothing written after the second press
-            EXPECT_FLOAT_EQ (get (ids[i]), defaultOf (ids[i]));
-        }
-        EXPECT_EQ (host.unbalancedGestures(), "");
-        EXPECT_EQ (host.changedOutsideAGesture(), "");
+    }
+};
 
-        // JUCE's single-click reset, a press with Alt, where Alt moves no end value: the same as the second press.
-        if (*c.rangeId == 0)
+// A double-click whose presses last 2, 15 or 100 ms, through the window so that JUCE counts the clicks. A host that
+// records touch automation takes the touch a moment after the gesture begins and may play its lane back over what
+// came first: the second press writes the default, the reset is written again while it is open, and its gesture
+// stays open at least 100 ms even when the button comes up sooner, with the default the last value in it. Nothing
+// is written once it has ended. A hand that shakes by 2 px meanwhile does not undo the reset; a plain drag afterwards
+// moves the control as before.
+TEST_F (DoubleClickFixture, AMainControlsResetStaysOpenLongEnoughForTheHostHoweverShortThePresses)
+{
+    for (const auto& c : controls())
+        for (const int pressMs : {2, 15, 100})
         {
-            set (c.id, c.moved);
+            SCOPED_TRACE (juce::String (c.name) + ", presses of " + juce::String (pressMs) + " ms");
+            const auto ids = idsOf (c);
+            for (const auto& id : ids)
+                set (id, c.moved);
+            const auto point = pointOn (c.slider);
+            window.later (1000);
             host.clear();
-            c.slider.mouseDown (mouseAt (c.slider, 10.0f, true));
-            EXPECT_FLOAT_EQ (get (c.id), defaultOf (c.id));
-            EXPECT_EQ (host.trace (c.id), "begin set");
-            c.slider.mouseUp (mouseAt (c.slider, 10.0f, true));
-            EXPECT_EQ (host.trace (c.id), "begin set end");
+            firstClickAndSecondPress (c, point, pressMs);
+            const double secondPress = GestureRecorder::now();
+            for (const auto& id : ids)
+            {
+                EXPECT_FLOAT_EQ (get (id), defaultOf (id)) << id;
+                EXPECT_EQ (host.lastGesture (id).endedMs, -1.0) << id; // open while the button is down
+                set (id, c.moved);                                     // the host's lane, played back
+            }
+            window.hold (pressMs / 2, c.slider.resetPress);
+            window.dragTo (point + juce::Point<float> (0.0f, 2.0f));
+            window.hold (pressMs - pressMs / 2, c.slider.resetPress);
+            window.release (point);
+            ASSERT_TRUE (EditorWindow::tickUntilStopped (c.slider.resetPress));
+            c.slider.resetPress.timerCallback(); // a late tick of the ended timer
+            for (const auto& id : ids)
+            {
+                expectResetGesture (host, *processor.apvts.getParameter (id), secondPress);
+                EXPECT_FLOAT_EQ (get (id), defaultOf (id)) << id;
+            }
+            EXPECT_EQ (host.unbalancedGestures(), "");
+            EXPECT_EQ (host.changedOutsideAGesture(), "");
         }
 
+    for (const auto& c : controls())
+    {
+        SCOPED_TRACE (c.name);
+        const auto point = pointOn (c.slider);
+        const auto drag =
+            c.slider.isHorizontal() ? juce::Point<float> (30.0f, 0.0f) : juce::Point<float> (0.0f, -30.0f);
         window.later (1000);
         window.press (point);
         window.later (50);
-        window.dragTo (point + c.drag);
+        window.dragTo (point + drag);
         window.later (50);
-        window.release (point + c.drag);
+        window.release (point + drag);
+        EXPECT_FALSE (c.slider.resetPress.isOpen());
         EXPECT_GT (std::abs (get (c.id) - defaultOf (c.id)), 0.5f);
-        for (const auto& id : ids)
+        for (const auto& id : idsOf (c))
             EXPECT_FLOAT_EQ (get (id), get (c.id)) << id;
         EXPECT_EQ (host.unbalancedGestures(), "");
-        EXPECT_EQ (host.changedOutsideAGesture(), "");
+    }
+}
+
+// A double-click's second press that moves 4 px, or that is held past 300 ms and then moves, is no double-click to
+// JUCE: it drags. A rotary control drags from the default it has just shown, by the pointer's move since the press
+// (its end value along with it); a horizontal slider follows the pointer, as any press on it does.
+TEST_F (DoubleClickFixture, ADoubleClicksSecondPressThatTurnsIntoADragDragsFromTheDefault)
+{
+    struct Way
+    {
+        const char* name;
+        int heldMs;    // before the first move
+        float firstPx; // the first move, along the drag
+    };
+    const Way ways[] = {{"moved 4 px", 30, 4.0f}, {"held 500 ms", 500, 1.0f}};
+    for (const auto& c : controls())
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + way.name);
+            for (const auto& id : idsOf (c))
+                set (id, c.moved);
+            const auto point = pointOn (c.slider);
+            const bool horizontal = c.slider.isHorizontal();
+            const auto along = [&] (float px)
+            { return horizontal ? juce::Point<float> (px, 0.0f) : juce::Point<float> (0.0f, -px); };
+            window.later (1000);
+            host.clear();
+            firstClickAndSecondPress (c, point, 100);
+            window.later (way.heldMs);
+            window.dragTo (point + along (way.firstPx));
+            window.later (30);
+            window.dragTo (point + along (20.0f));
+            window.later (30);
+            window.dragTo (point + along (40.0f));
+            window.later (30);
+            window.release (point + along (40.0f));
+            EXPECT_FALSE (c.slider.resetPress.isOpen());
+
+            if (horizontal)
+            {
+                const auto local = c.slider.getLocalPoint (&editor, point + along (40.0f));
+                EXPECT_NEAR (c.slider.getPositionOfValue (get (c.id)), local.x, 1.0f);
+            }
+            else
+            {
+                const double from = c.slider.valueToProportionOfLength (defaultOf (c.id));
+                const double expected = c.slider.proportionOfLengthToValue (
+                    juce::jlimit (0.0, 1.0, from + 40.0 / c.slider.getMouseDragSensitivity()));
+                EXPECT_NEAR (get (c.id), expected, 0.5 * c.slider.getInterval() + 1.0e-3);
+            }
+            for (const auto& id : idsOf (c))
+                EXPECT_FLOAT_EQ (get (id), get (c.id)) << id;
+            EXPECT_EQ (host.unbalancedGestures(), "");
+            EXPECT_EQ (host.changedOutsideAGesture(), "");
+        }
+}
+
+// JUCE's single-click reset is a press with Alt alone, where Alt moves no end value: like a double-click's second
+// press it writes the default in the gesture the press opens and holds it through a shake of 1 to 3 px until the
+// release. Alt with Shift or Ctrl is a plain press.
+TEST_F (DoubleClickFixture, AnAltClickResetsAndHoldsThroughAShakeButNotWithShiftOrCtrl)
+{
+    struct Keys
+    {
+        const char* name;
+        int flags;
+        bool resets;
+    };
+    const Keys keys[] = {{"Alt", juce::ModifierKeys::altModifier, true},
+                         {"Alt+Shift", juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, false},
+                         {"Alt+Ctrl", juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, false}};
+    for (const auto& c : controls())
+    {
+        if (*c.rangeId != 0)
+            continue; // Alt moves the end value there
+        for (const auto& k : keys)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + k.name);
+            set (c.id, c.moved);
+            const auto point = pointOn (c.slider);
+            const auto expected = [&] { return k.resets ? defaultOf (c.id) : c.moved; };
+            window.later (1000);
+            host.clear();
+            window.press (point, k.flags);
+            EXPECT_NEAR (get (c.id), expected(), 0.5f);
+            for (const float shake : {1.0f, 3.0f, 2.0f})
+            {
+                window.hold (40, c.slider.resetPress);
+                window.dragTo (point + juce::Point<float> (shake, shake), k.flags);
+                EXPECT_NEAR (get (c.id), expected(), 0.5f) << shake;
+            }
+            window.release (point + juce::Point<float> (2.0f, 2.0f), k.flags);
+            ASSERT_TRUE (EditorWindow::tickUntilStopped (c.slider.resetPress));
+            EXPECT_NEAR (get (c.id), expected(), 0.5f);
+            EXPECT_EQ (host.unbalancedGestures(), "");
+            EXPECT_EQ (host.changedOutsideAGesture(), "");
+        }
+    }
+}
+
+// A reset that outlived its release ends when the control is pressed again, and before a page step rebinds the knobs:
+// its gestures end on the parameters they began on, before the next press's begin.
+TEST_F (DoubleClickFixture, AResetThatOutlivedItsReleaseEndsAtTheNextPressOrPageStep)
+{
+    auto& knob = *editor.moduleKnobs[0];
+    const auto point = pointOn (knob);
+    for (const bool pageStep : {false, true})
+    {
+        SCOPED_TRACE (pageStep ? "page step" : "next press");
+        goToPage (1);
+        set ("gateThreshold", -50.0f);
+        window.later (1000);
+        host.clear();
+        window.press (point);
+        window.later (10);
+        window.release (point);
+        window.later (120);
+        window.press (point);
+        window.later (10);
+        window.release (point);
+        ASSERT_TRUE (knob.resetPress.isOpen());
+        EXPECT_EQ (host.unbalancedGestures(), "gateThreshold gateThresholdRange");
+        if (pageStep)
+        {
+            editor.stepPage (1);
+            EXPECT_EQ (host.trace ("gateThreshold"), "begin end begin set end");
+        }
+        else
+        {
+            window.later (1000);
+            window.press (point);
+            EXPECT_EQ (host.trace ("gateThreshold"), "begin end begin set end begin");
+            window.release (point);
+        }
+        EXPECT_FALSE (knob.resetPress.isOpen());
+        EXPECT_EQ (host.unbalancedGestures(), "");
     }
 }
 

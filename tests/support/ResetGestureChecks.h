@@ -1,0 +1,21 @@
+#pragma once
+
+#include "GestureRecorder.h"
+
+#include <gtest/gtest.h>
+
+/** Checks a parameter's last gesture as a host that records touch automation saw a reset to its default: it began
+    at the press (`pressedMs`, on the real clock) or after, stayed open at least 100 ms, had the default as the last
+    value written in it at least 60 ms after it began (the host takes the touch a moment late), and nothing was
+    written after it ended. */
+inline void expectResetGesture (const GestureRecorder& host, const juce::RangedAudioParameter& parameter,
+                                double pressedMs)
+{
+    SCOPED_TRACE (parameter.getParameterID());
+    const auto gesture = host.lastGesture (parameter.getParameterID());
+    EXPECT_GE (gesture.beganMs, pressedMs - 5.0);
+    EXPECT_GE (gesture.endedMs - gesture.beganMs, 99.0);
+    EXPECT_GE (gesture.lastSetMs - gesture.beganMs, 60.0);
+    EXPECT_FLOAT_EQ (gesture.lastValue, parameter.getDefaultValue());
+    EXPECT_EQ (host.setsSince (parameter.getParameterID(), gesture.endedMs), 0);
+}
