@@ -14,14 +14,6 @@ std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
         values.push_back (parameter->getValue());
     return values;
 }
-
-void setFromHost (juce::AudioPluginInstance& plugin, const char* id, float normalised)
-{
-    if (auto* parameter = findHostedParameter (plugin, id))
-        parameter->setValueNotifyingHost (normalised);
-    else
-        ADD_FAILURE() << "the host sees no parameter " << id;
-}
 } // namespace
 
 // The host moves parameters while the user types into a value label, as automation playing on the page does: the

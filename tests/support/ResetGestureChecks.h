@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-/** Checks a parameter's last gesture as a host that records touch automation saw a reset to its default: it began
-    at the press (`pressedMs`, on the real clock) or after, stayed open at least 100 ms, had the default as the last
-    value written in it at least 60 ms after it began (the host takes the touch a moment late), and nothing was
-    written after it ended. */
-inline void expectResetGesture (const GestureRecorder& host, const juce::RangedAudioParameter& parameter,
+/** Checks a parameter's last gesture (by its id, the default normalised) as a host that records touch automation saw a
+   reset to its default: it began at the press (`pressedMs`, on the real clock) or after, stayed open at least 100 ms,
+   had the default as the last value written in it at least 60 ms after it began (the host takes the touch a moment
+   late), and nothing was written after it ended. */
+inline void expectResetGesture (const GestureRecorder& host, const juce::String& id, float defaultNormalised,
                                 double pressedMs)
 {
-    SCOPED_TRACE (parameter.getParameterID());
-    const auto gesture = host.lastGesture (parameter.getParameterID());
+    SCOPED_TRACE (id);
+    const auto gesture = host.lastGesture (id);
     EXPECT_GE (gesture.beganMs, pressedMs - 5.0);
     EXPECT_GE (gesture.endedMs - gesture.beganMs, 99.0);
     EXPECT_GE (gesture.lastSetMs - gesture.beganMs, 60.0);
-    EXPECT_FLOAT_EQ (gesture.lastValue, parameter.getDefaultValue());
-    EXPECT_EQ (host.setsSince (parameter.getParameterID(), gesture.endedMs), 0);
+    EXPECT_FLOAT_EQ (gesture.lastValue, defaultNormalised);
+    EXPECT_EQ (host.setsSince (id, gesture.endedMs), 0);
 }

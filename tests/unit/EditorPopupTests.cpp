@@ -701,7 +701,7 @@ TEST_F (PopupFixture, AQuickDoubleClickKeepsTheDefaultsInGesturesOpenLongEnoughF
         input.resetPress.timerCallback(); // a late tick of the ended timer
         for (const auto& id : ids)
         {
-            expectResetGesture (host, *processor.apvts.getParameter (id), secondPress);
+            expectResetGesture (host, id, processor.apvts.getParameter (id)->getDefaultValue(), secondPress);
             EXPECT_NEAR (get (id), 0.0f, 1.0e-4f) << id;
         }
         EXPECT_EQ (host.unbalancedGestures(), "");

@@ -789,7 +789,7 @@ TEST_F (DoubleClickFixture, AMainControlsResetStaysOpenLongEnoughForTheHostHowev
             c.slider.resetPress.timerCallback(); // a late tick of the ended timer
             for (const auto& id : ids)
             {
-                expectResetGesture (host, *processor.apvts.getParameter (id), secondPress);
+                expectResetGesture (host, id, processor.apvts.getParameter (id)->getDefaultValue(), secondPress);
                 EXPECT_FLOAT_EQ (get (id), defaultOf (id)) << id;
             }
             EXPECT_EQ (host.unbalancedGestures(), "");

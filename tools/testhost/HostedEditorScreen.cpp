@@ -19,6 +19,14 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 
 void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+void setFromHost (juce::AudioPluginInstance& plugin, const char* id, float normalised)
+{
+    if (auto* parameter = findHostedParameter (plugin, id))
+        parameter->setValueNotifyingHost (normalised);
+    else
+        ADD_FAILURE() << "the host sees no parameter " << id;
+}
+
 bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
 
 //==============================================================================
@@ -39,19 +47,21 @@ bool XScreen::isOpen() const noexcept { return connection->display != nullptr; }
 
 void XScreen::click (juce::Point<int> p)
 {
-    auto* display = connection->display;
-    XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
-    send (60);
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    send (60);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    send (60);
+    move (p);
+    button (true, 60);
+    button (false, 60);
 }
 
-void XScreen::move (juce::Point<int> p)
+void XScreen::move (juce::Point<int> p, int thenMs)
 {
     XTestFakeMotionEvent (connection->display, -1, p.x, p.y, CurrentTime);
-    send (60);
+    send (thenMs);
+}
+
+void XScreen::button (bool down, int thenMs)
+{
+    XTestFakeButtonEvent (connection->display, 1, down ? True : False, CurrentTime);
+    send (thenMs);
 }
 
 void XScreen::type (const char* text)

@@ -16,6 +16,9 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000);
 /** Runs the host's message loop for `milliseconds`. */
 void runMessageLoop (int milliseconds);
 
+/** Sets a parameter as the host's automation does, by the plug-in's id; fails the current test when there is none. */
+void setFromHost (juce::AudioPluginInstance& plugin, const char* id, float normalised);
+
 /** Whether an X display is there to show an editor on. */
 bool hasDisplay();
 
@@ -32,8 +35,11 @@ public:
 
     void click (juce::Point<int> p);
 
-    /** Moves the pointer without pressing a button. */
-    void move (juce::Point<int> p);
+    /** Moves the pointer (dragging, while a button is down), then lets `thenMs` pass. */
+    void move (juce::Point<int> p, int thenMs = 60);
+
+    /** Presses or releases the left button where the pointer is, then lets `thenMs` pass: a hand's own timing. */
+    void button (bool down, int thenMs);
 
     /** Types lower-case letters, digits, spaces, minus signs and points. */
     void type (const char* text);
