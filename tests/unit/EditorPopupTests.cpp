@@ -738,3 +738,39 @@ TEST_F (PopupFixture, ClosingThePopupDuringAPressEndsItsGestures)
     EXPECT_EQ (host.trace ("gateAttack") + " | " + host.trace ("gateAttackRange"),
                juce::String ("begin set end | begin set end"));
 }
+
+// A reset released at once outlives its release for a moment; closing the popup or the editor then must not leave
+// the host holding the parameters.
+TEST_F (PopupFixture, ClosingWhileAResetOutlivesItsReleaseEndsItsGestures)
+{
+    openModule (0);
+    auto& attack = row<PopupRangeSlider> (1);
+    auto& knob = *editor->moduleKnobs[0];
+    GestureRecorder host (processor);
+    for (const auto& id : {"gateAttack", "gateAttackRange", "gateThreshold", "gateThresholdRange"})
+        set (id, -20.0f);
+    host.clear();
+    attack.mouseDown (mouseAt (attack, 30.0f, false, 2));
+    attack.mouseUp (mouseAt (attack, 30.0f, false, 2));
+    ASSERT_TRUE (attack.resetPress.isOpen());
+    popup.close();
+    EXPECT_EQ (host.trace ("gateAttack") + " | " + host.trace ("gateAttackRange"),
+               juce::String ("begin set end | begin set end"));
+
+    const juce::Point<float> onKnob (10.0f, 10.0f);
+    const auto press = [&] (bool down)
+    {
+        const auto mods = juce::ModifierKeys (down ? juce::ModifierKeys::leftButtonModifier : 0);
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onKnob, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, now,
+                                 onKnob, now, 2, false);
+    };
+    knob.mouseDown (press (true));
+    knob.mouseUp (press (false));
+    ASSERT_TRUE (knob.resetPress.isOpen());
+    editor.reset();
+    EXPECT_EQ (host.trace ("gateThreshold") + " | " + host.trace ("gateThresholdRange"),
+               juce::String ("begin set end | begin set end"));
+    EXPECT_EQ (host.unbalancedGestures(), "");
+}
