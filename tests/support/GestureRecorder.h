@@ -41,21 +41,22 @@ public:
     /** What the host saw of one parameter, in order: "begin", "set" and "end", space-separated. */
     juce::String trace (const juce::String& id) const
     {
-        for (const auto& [index, seen] : events)
-            if (idOf (index) == id)
-                return seen.joinIntoString (" ");
-        return {};
+        static const char* const names[] = {"begin", "set", "end"};
+        juce::StringArray result;
+        for (const auto& event : eventsOf (indexOf (id)))
+            result.add (names[(int)event.kind]);
+        return result.joinIntoString (" ");
     }
 
     /** The values the host was sent for one parameter, in order, in the parameter's own units with two decimals,
         space-separated. */
     juce::String values (const juce::String& id) const
     {
+        const int index = indexOf (id);
         juce::StringArray result;
-        for (const auto& [index, sent] : written)
-            if (idOf (index) == id)
-                for (auto normalised : sent)
-                    result.add (juce::String (realValue (index, normalised), 2));
+        for (const auto& event : eventsOf (index))
+            if (event.kind == Kind::set)
+                result.add (juce::String (realValue (index, event.value), 2));
         return result.joinIntoString (" ");
     }
 
@@ -71,22 +72,17 @@ public:
     Gesture lastGesture (const juce::String& id) const
     {
         Gesture gesture;
-        for (const auto& [index, seen] : timed)
+        for (const auto& event : eventsOf (indexOf (id)))
         {
-            if (idOf (index) != id)
-                continue;
-            for (const auto& event : seen)
+            if (event.kind == Kind::begin)
+                gesture = {event.ms, -1.0, -1.0, -1.0f, 0};
+            else if (event.kind == Kind::end)
+                gesture.endedMs = event.ms;
+            else if (gesture.beganMs >= 0.0 && gesture.endedMs < 0.0)
             {
-                if (event.kind == Kind::begin)
-                    gesture = {event.ms, -1.0, -1.0, -1.0f, 0};
-                else if (event.kind == Kind::end)
-                    gesture.endedMs = event.ms;
-                else if (gesture.beganMs >= 0.0 && gesture.endedMs < 0.0)
-                {
-                    gesture.lastSetMs = event.ms;
-                    gesture.lastValue = event.value;
-                    ++gesture.sets;
-                }
+                gesture.lastSetMs = event.ms;
+                gesture.lastValue = event.value;
+                ++gesture.sets;
             }
         }
         return gesture;
@@ -96,10 +92,8 @@ public:
     int setsSince (const juce::String& id, double ms) const
     {
         int count = 0;
-        for (const auto& [index, seen] : timed)
-            if (idOf (index) == id)
-                for (const auto& event : seen)
-                    count += event.kind == Kind::set && event.ms > ms ? 1 : 0;
+        for (const auto& event : eventsOf (indexOf (id)))
+            count += event.kind == Kind::set && event.ms > ms ? 1 : 0;
         return count;
     }
 
@@ -111,25 +105,33 @@ public:
         changes.clear();
         unguarded.clear();
         openGestures.clear();
-        events.clear();
-        written.clear();
     }
 
 private:
+    enum class Kind
+    {
+        begin,
+        set,
+        end
+    };
+    struct TimedEvent
+    {
+        Kind kind;
+        float value;
+        double ms;
+    };
+
     void parameterValueChanged (int index, float value) override
     {
         ++changes[index];
         if (openGestures[index] <= 0)
             ++unguarded[index];
-        events[index].add ("set");
-        written[index].push_back (value);
         timed[index].push_back ({Kind::set, value, now()});
     }
 
     void parameterGestureChanged (int index, bool starting) override
     {
         openGestures[index] += starting ? 1 : -1;
-        events[index].add (starting ? "begin" : "end");
         timed[index].push_back ({starting ? Kind::begin : Kind::end, 0.0f, now()});
     }
 
@@ -141,6 +143,21 @@ private:
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             return hosted->getParameterID();
         return juce::String (index);
+    }
+
+    int indexOf (const juce::String& id) const
+    {
+        for (int index = 0; index < processor.getParameters().size(); ++index)
+            if (idOf (index) == id)
+                return index;
+        return -1;
+    }
+
+    const std::vector<TimedEvent>& eventsOf (int index) const
+    {
+        static const std::vector<TimedEvent> none;
+        const auto found = timed.find (index);
+        return found == timed.end() ? none : found->second;
     }
 
     float realValue (int index, float normalised) const
@@ -159,22 +176,7 @@ private:
         return result;
     }
 
-    enum class Kind
-    {
-        begin,
-        set,
-        end
-    };
-    struct TimedEvent
-    {
-        Kind kind;
-        float value;
-        double ms;
-    };
-
     juce::AudioProcessor& processor;
     std::map<int, std::vector<TimedEvent>> timed;
     std::map<int, int> changes, unguarded, openGestures;
-    std::map<int, juce::StringArray> events;
-    std::map<int, std::vector<float>> written;
 };
