@@ -6,11 +6,14 @@
 
 namespace
 {
-/** Shows a page of the editor: the host moves its parameter, and the editor rebinds its knobs on its next tick. */
+/** Shows another page of the editor: the host moves its parameter, and on its next tick the editor rebinds its knobs
+    and draws the page's skin, which shows on the screen. */
 void showPage (HostedEditor& hosted, int page)
 {
+    const auto slots = hosted.area (60.0f, 400.0f, 680.0f, 130.0f);
+    const auto before = hosted.screen.pixels (slots);
     setFromHost (*hosted.plugin, "pageNum", (float)(page - 1) / 7.0f);
-    runMessageLoop (200);
+    EXPECT_TRUE (waitFor ([&] { return hosted.screen.pixels (slots) != before; }));
 }
 
 /** The id by which a host knows a parameter of the plug-in (GestureRecorder names hosted parameters so). */
@@ -20,13 +23,16 @@ juce::String hostedId (juce::AudioPluginInstance& plugin, const char* id)
     return hosted != nullptr ? hosted->getParameterID() : juce::String();
 }
 
-/** The first click of a double-click, then its second press; the presses last `pressMs`, as the hand's do. */
-void firstClickAndSecondPress (XScreen& screen, juce::Point<int> point, int pressMs)
+/** The first click of a double-click, then its second press; the presses last `pressMs`, as the hand's do. The real
+    clock's time just before the second press. */
+double firstClickAndSecondPress (XScreen& screen, juce::Point<int> point, int pressMs)
 {
     screen.move (point, 1000); // still, long enough that no earlier click counts
     screen.button (true, pressMs);
     screen.button (false, 110);
+    const double secondPress = GestureRecorder::now();
     screen.button (true, pressMs);
+    return secondPress;
 }
 } // namespace
 
@@ -47,8 +53,7 @@ TEST_F (HostedKelvaneEditor, AQuickDoubleClickOnAPopupSliderLeavesTheDefaultsInG
 
     GestureRecorder host (plugin);
     const auto minus9dB = hosted->at (370.0f, 240.0f); // the row's slider runs over x = 320..480
-    firstClickAndSecondPress (screen, minus9dB, 10);
-    const double secondPress = GestureRecorder::now() - 10.0;
+    const double secondPress = firstClickAndSecondPress (screen, minus9dB, 10);
     screen.button (false, 0);
     EXPECT_TRUE (waitFor ([&] { return host.lastGesture (hostedId (plugin, ids[1])).endedMs > secondPress; }, 2000));
     runMessageLoop (100);

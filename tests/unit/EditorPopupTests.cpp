@@ -691,8 +691,8 @@ TEST_F (PopupFixture, AQuickDoubleClickKeepsTheDefaultsInGesturesOpenLongEnoughF
         window.hold (pressMs, input.resetPress);
         window.release (point);
         window.later (120);
-        window.press (point);
         const double secondPress = GestureRecorder::now();
+        window.press (point);
         for (const auto& id : ids)
             set (id, -9.0f);
         window.hold (pressMs, input.resetPress);

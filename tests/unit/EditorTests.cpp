@@ -744,14 +744,17 @@ struct DoubleClickFixture : EditorFixture
         return point;
     }
 
-    /** A double-click's first click, a plain one, and the start of its second press. */
-    void firstClickAndSecondPress (const ResetControl& c, juce::Point<float> point, int pressMs)
+    /** A double-click's first click, a plain one, and the start of its second press; the real clock's time just
+        before that press. */
+    double firstClickAndSecondPress (const ResetControl& c, juce::Point<float> point, int pressMs)
     {
         window.press (point);
         window.hold (pressMs, c.slider.resetPress);
         window.release (point);
         window.later (120);
+        const double secondPress = GestureRecorder::now();
         window.press (point);
+        return secondPress;
     }
 };
 
@@ -773,8 +776,7 @@ TEST_F (DoubleClickFixture, AMainControlsResetStaysOpenLongEnoughForTheHostHowev
             const auto point = pointOn (c.slider);
             window.later (1000);
             host.clear();
-            firstClickAndSecondPress (c, point, pressMs);
-            const double secondPress = GestureRecorder::now();
+            const double secondPress = firstClickAndSecondPress (c, point, pressMs);
             for (const auto& id : ids)
             {
                 EXPECT_FLOAT_EQ (get (id), defaultOf (id)) << id;
