@@ -3,7 +3,8 @@
 /*
     Tables whose rows hold data of their own module (what its activation watches, what it gives at mix 0) are keyed
     by the module's FxModuleId rather than by position: a row left out or written twice then cannot pass for the
-    next module's. Each such table is checked against FxModuleList.h right after it is defined,
+    next module's. Each such table, and a list of modules that must hold every one, is checked against
+    FxModuleList.h right after it is defined,
 
         #define KELVANE_CHECK_ROWS(id, Type) KELVANE_ONE_ROW_PER_MODULE (watchedParameters, id)
         KELVANE_FX_MODULES (KELVANE_CHECK_ROWS, KELVANE_CHECK_ROWS)
@@ -16,12 +17,16 @@
 
 #include <cstddef>
 
-/** How many of `rows` (each with a member `module`) belong to module `id`. */
+/** The module a row belongs to: its member `module`, or the row itself in a plain list of modules. */
+template <typename Row> constexpr FxModuleId moduleOfRow (const Row& row) noexcept { return row.module; }
+constexpr FxModuleId moduleOfRow (FxModuleId id) noexcept { return id; }
+
+/** How many of `rows` belong to module `id`. */
 template <typename Row, std::size_t n> constexpr int rowsOfModule (const Row (&rows)[n], FxModuleId id) noexcept
 {
     int count = 0;
     for (const auto& row : rows)
-        count += row.module == id ? 1 : 0;
+        count += moduleOfRow (row) == id ? 1 : 0;
     return count;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FxModuleId.h"
+#include "OneRowPerModule.h"
 
 // The modules of engine/FxModuleList.h, for tests that go over every one of them.
 
@@ -10,6 +11,9 @@ inline constexpr FxModuleId everyModule[] = {
     KELVANE_FX_MODULES (KELVANE_EVERY_MODULE_ID, KELVANE_EVERY_MODULE_ID)
 #undef KELVANE_EVERY_MODULE_ID
 };
+#define KELVANE_CHECK_EVERY_MODULE(id, Type) KELVANE_ONE_ROW_PER_MODULE (everyModule, id)
+KELVANE_FX_MODULES (KELVANE_CHECK_EVERY_MODULE, KELVANE_CHECK_EVERY_MODULE)
+#undef KELVANE_CHECK_EVERY_MODULE
 
 /** The module's name in FxModuleList.h, for test messages. */
 inline const char* moduleName (FxModuleId id)
