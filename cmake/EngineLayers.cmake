@@ -41,15 +41,16 @@ function(kelvane_set_engine_include_roots root sources)
 endfunction()
 
 # A quoted include resolves against the including file's own folder first, whatever the include roots, so
-# "../StutterEngine.h" would reach past a layer's root. A build step that `target` depends on fails when any file
-# under engine/ includes a path with "..".
+# "../StutterEngine.h" would reach past a layer's root, and an absolute path reaches anything. A build step that
+# `target` depends on fails when any file under engine/, whatever its extension, includes a path with ".." or an
+# absolute one.
 function(kelvane_add_engine_include_check root target)
-    file(GLOB_RECURSE engine_files CONFIGURE_DEPENDS ${root}/engine/*.h ${root}/engine/*.cpp ${root}/engine/*.inc)
+    file(GLOB_RECURSE engine_files CONFIGURE_DEPENDS ${root}/engine/*)
     set(stamp ${CMAKE_BINARY_DIR}/engine-layers/includes-checked)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DSTAMP=${stamp} -P ${root}/cmake/CheckEngineIncludes.cmake
         DEPENDS ${engine_files} ${root}/cmake/CheckEngineIncludes.cmake
-        COMMENT "Checking that no engine file includes past its folder"
+        COMMENT "Checking that no engine file includes past its folder or by an absolute path"
         VERBATIM)
     add_custom_target(KelvaneEngineIncludeCheck DEPENDS ${stamp})
     add_dependencies(${target} KelvaneEngineIncludeCheck)

@@ -1,5 +1,6 @@
 #include "ParameterPush.h"
 
+#include "OneRowPerModule.h"
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
 
@@ -9,36 +10,77 @@
 namespace
 {
 // The parameters each module's activation watches: its first control, mix, input and output (start values only).
-const std::array<std::initializer_list<int>, numFxModules> watchedParameters{{
-    {ParamIndex::gateThreshold, ParamIndex::gateMix, ParamIndex::gateAttack, ParamIndex::gateRelease,
-     ParamIndex::gateInput, ParamIndex::gateOutput},
-    {ParamIndex::sidechainVol, ParamIndex::sidechainMix, ParamIndex::sidechainInput, ParamIndex::sidechainOutput},
-    {ParamIndex::fadeVol, ParamIndex::fadeMix, ParamIndex::fadeInput, ParamIndex::fadeOutput},
-    {ParamIndex::lopassFreq, ParamIndex::lopassMix, ParamIndex::lopassQ, ParamIndex::lopassInput,
-     ParamIndex::lopassOutput},
-    {ParamIndex::hipassFreq, ParamIndex::hipassMix, ParamIndex::hipassQ, ParamIndex::hipassInput,
-     ParamIndex::hipassOutput},
-    {ParamIndex::telephonePeak, ParamIndex::telephoneMix, ParamIndex::telephoneInput, ParamIndex::telephoneOutput},
-    {ParamIndex::saturationDrive, ParamIndex::saturationMix, ParamIndex::saturationInput, ParamIndex::saturationOutput},
-    {ParamIndex::distortionDrive, ParamIndex::distortionMix, ParamIndex::distortionInput, ParamIndex::distortionOutput},
-    {ParamIndex::exciterFreq, ParamIndex::exciterMix, ParamIndex::exciterInput, ParamIndex::exciterOutput},
-    {ParamIndex::bitcrusherBit, ParamIndex::bitcrusherMix, ParamIndex::bitcrusherInput, ParamIndex::bitcrusherOutput},
-    {ParamIndex::lofiDegrade, ParamIndex::lofiMix, ParamIndex::lofiInput, ParamIndex::lofiOutput},
-    {ParamIndex::vinylAge, ParamIndex::vinylMix, ParamIndex::vinylInput, ParamIndex::vinylOutput},
-    {ParamIndex::vibratoRate, ParamIndex::vibratoMix, ParamIndex::vibratoInput, ParamIndex::vibratoOutput},
-    {ParamIndex::tremoloSpeed, ParamIndex::tremoloMix, ParamIndex::tremoloInput, ParamIndex::tremoloOutput},
-    {ParamIndex::tapesimWow, ParamIndex::tapesimMix, ParamIndex::tapesimInput, ParamIndex::tapesimOutput},
-    {ParamIndex::chorusDepth, ParamIndex::chorusMix, ParamIndex::chorusInput, ParamIndex::chorusOutput},
-    {ParamIndex::flangerDepth, ParamIndex::flangerMix, ParamIndex::flangerInput, ParamIndex::flangerOutput},
-    {ParamIndex::phaserDepth, ParamIndex::phaserMix, ParamIndex::phaserInput, ParamIndex::phaserOutput},
-    {ParamIndex::deesserFreq, ParamIndex::deesserMix, ParamIndex::deesserInput, ParamIndex::deesserOutput},
-    {ParamIndex::delayTime, ParamIndex::delayMix, ParamIndex::delayInput, ParamIndex::delayOutput},
-    {ParamIndex::reverbTail, ParamIndex::reverbMix, ParamIndex::reverbInput, ParamIndex::reverbOutput},
-    {ParamIndex::spreadWidth, ParamIndex::spreadMix, ParamIndex::spreadInput, ParamIndex::spreadOutput},
-    {ParamIndex::compressorThreshold, ParamIndex::compressorMix, ParamIndex::compressorInput,
-     ParamIndex::compressorOutput},
-    {ParamIndex::limiterThreshold, ParamIndex::limiterMix, ParamIndex::limiterInput, ParamIndex::limiterOutput},
-}};
+struct WatchedRow
+{
+    FxModuleId module;
+    std::initializer_list<int> parameters;
+};
+
+constexpr WatchedRow watchedParameters[]{
+    {FxModuleId::gate,
+     {ParamIndex::gateThreshold, ParamIndex::gateMix, ParamIndex::gateAttack, ParamIndex::gateRelease,
+      ParamIndex::gateInput, ParamIndex::gateOutput}},
+    {FxModuleId::sidechain,
+     {ParamIndex::sidechainVol, ParamIndex::sidechainMix, ParamIndex::sidechainInput, ParamIndex::sidechainOutput}},
+    {FxModuleId::fade, {ParamIndex::fadeVol, ParamIndex::fadeMix, ParamIndex::fadeInput, ParamIndex::fadeOutput}},
+    {FxModuleId::lopass,
+     {ParamIndex::lopassFreq, ParamIndex::lopassMix, ParamIndex::lopassQ, ParamIndex::lopassInput,
+      ParamIndex::lopassOutput}},
+    {FxModuleId::hipass,
+     {ParamIndex::hipassFreq, ParamIndex::hipassMix, ParamIndex::hipassQ, ParamIndex::hipassInput,
+      ParamIndex::hipassOutput}},
+    {FxModuleId::telephone,
+     {ParamIndex::telephonePeak, ParamIndex::telephoneMix, ParamIndex::telephoneInput, ParamIndex::telephoneOutput}},
+    {FxModuleId::saturation,
+     {ParamIndex::saturationDrive, ParamIndex::saturationMix, ParamIndex::saturationInput,
+      ParamIndex::saturationOutput}},
+    {FxModuleId::distortion,
+     {ParamIndex::distortionDrive, ParamIndex::distortionMix, ParamIndex::distortionInput,
+      ParamIndex::distortionOutput}},
+    {FxModuleId::exciter,
+     {ParamIndex::exciterFreq, ParamIndex::exciterMix, ParamIndex::exciterInput, ParamIndex::exciterOutput}},
+    {FxModuleId::bitcrusher,
+     {ParamIndex::bitcrusherBit, ParamIndex::bitcrusherMix, ParamIndex::bitcrusherInput, ParamIndex::bitcrusherOutput}},
+    {FxModuleId::lofi, {ParamIndex::lofiDegrade, ParamIndex::lofiMix, ParamIndex::lofiInput, ParamIndex::lofiOutput}},
+    {FxModuleId::vinyl, {ParamIndex::vinylAge, ParamIndex::vinylMix, ParamIndex::vinylInput, ParamIndex::vinylOutput}},
+    {FxModuleId::vibrato,
+     {ParamIndex::vibratoRate, ParamIndex::vibratoMix, ParamIndex::vibratoInput, ParamIndex::vibratoOutput}},
+    {FxModuleId::tremolo,
+     {ParamIndex::tremoloSpeed, ParamIndex::tremoloMix, ParamIndex::tremoloInput, ParamIndex::tremoloOutput}},
+    {FxModuleId::tapesim,
+     {ParamIndex::tapesimWow, ParamIndex::tapesimMix, ParamIndex::tapesimInput, ParamIndex::tapesimOutput}},
+    {FxModuleId::chorus,
+     {ParamIndex::chorusDepth, ParamIndex::chorusMix, ParamIndex::chorusInput, ParamIndex::chorusOutput}},
+    {FxModuleId::flanger,
+     {ParamIndex::flangerDepth, ParamIndex::flangerMix, ParamIndex::flangerInput, ParamIndex::flangerOutput}},
+    {FxModuleId::phaser,
+     {ParamIndex::phaserDepth, ParamIndex::phaserMix, ParamIndex::phaserInput, ParamIndex::phaserOutput}},
+    {FxModuleId::deesser,
+     {ParamIndex::deesserFreq, ParamIndex::deesserMix, ParamIndex::deesserInput, ParamIndex::deesserOutput}},
+    {FxModuleId::delay, {ParamIndex::delayTime, ParamIndex::delayMix, ParamIndex::delayInput, ParamIndex::delayOutput}},
+    {FxModuleId::reverb,
+     {ParamIndex::reverbTail, ParamIndex::reverbMix, ParamIndex::reverbInput, ParamIndex::reverbOutput}},
+    {FxModuleId::spread,
+     {ParamIndex::spreadWidth, ParamIndex::spreadMix, ParamIndex::spreadInput, ParamIndex::spreadOutput}},
+    {FxModuleId::compressor,
+     {ParamIndex::compressorThreshold, ParamIndex::compressorMix, ParamIndex::compressorInput,
+      ParamIndex::compressorOutput}},
+    {FxModuleId::limiter,
+     {ParamIndex::limiterThreshold, ParamIndex::limiterMix, ParamIndex::limiterInput, ParamIndex::limiterOutput}},
+};
+
+#define KELVANE_CHECK_WATCHED(id, Type) KELVANE_ONE_ROW_PER_MODULE (watchedParameters, id)
+KELVANE_FX_MODULES (KELVANE_CHECK_WATCHED, KELVANE_CHECK_WATCHED)
+#undef KELVANE_CHECK_WATCHED
+
+constexpr bool everyRowFitsTheBinding()
+{
+    for (const auto& row : watchedParameters)
+        if (row.parameters.size() > (size_t)EngineParameterBinding::maxWatched)
+            return false;
+    return true;
+}
+static_assert (everyRowFitsTheBinding(), "watchedParameters has a row longer than EngineParameterBinding::maxWatched");
 
 std::array<EngineSetter, numParameters> makeEngineSetters()
 {
@@ -69,10 +111,11 @@ EngineParameterBinding makeEngineParameterBinding (juce::AudioProcessorValueTree
                        state.getRawParameterValue (idOf (ParamIndex::refreshTimeFree)),
                        state.getRawParameterValue (idOf (ParamIndex::refreshTimeBpm))};
 
-    for (size_t module = 0; module < watchedParameters.size(); ++module)
+    for (const auto& row : watchedParameters)
     {
+        const auto module = static_cast<size_t> (row.module);
         int count = 0;
-        for (int index : watchedParameters[module])
+        for (int index : row.parameters)
             binding.watched[module][(size_t)count++] = state.getParameter (idOf (index));
         binding.watchedCount[module] = count;
     }

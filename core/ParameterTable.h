@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.generated.inc"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -28,8 +30,10 @@ struct ParameterInfo
     int twinOf;         // for a `...Range` twin the index of its control, else -1
 };
 
-/** Number of host parameters. */
-constexpr int numParameters = 278;
+/** Number of host parameters: one a row of the table tools/gen_parameter_table.py writes. */
+#define KELVANE_PARAMETER_COUNT(...) +1
+constexpr int numParameters = 0 KELVANE_PARAMETER_ROWS (KELVANE_PARAMETER_COUNT);
+#undef KELVANE_PARAMETER_COUNT
 
 /** Host index of every parameter, named after its id. */
 namespace ParamIndex
@@ -37,7 +41,6 @@ namespace ParamIndex
 enum : int
 {
 #define KELVANE_PARAMETER_INDEX(id, ...) id,
-#include "ParameterTable.generated.inc"
     KELVANE_PARAMETER_ROWS (KELVANE_PARAMETER_INDEX)
 #undef KELVANE_PARAMETER_INDEX
 };

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVANE_BUILD:-$root/build-test}
 jobs=${KELVANE_JOBS:-$(nproc)}
 recorded="$root/tests/hashes/recorded.txt"
+source "$root/tools/require-tools.sh"
+require_tool cmake cmake
 
 cmake --build "$build" --target kelvane_sound_hashes
 out=$(mktemp -d)

@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVANE_BUILD:-$root/build-test}
 jobs=${KELVANE_JOBS:-$(nproc)}
 renderer="$build/tests/kelvane_sound_hashes"
+source "$root/tools/require-tools.sh"
+require_tool cmake cmake
+require_tool valgrind valgrind
 
 cmake --build "$build" --target kelvane_sound_hashes > /dev/null
 out=$(mktemp -d)
@@ -20,12 +23,14 @@ if ((${#names[@]} == 0)); then
     names=($(seq 0 23) all presets)
 fi
 
-# One callgrind run: $1 the file to write, the rest the renderer's arguments.
+# One callgrind run: $1 the file to write, the rest the renderer's arguments. Valgrind's own messages are shown
+# only when the run fails.
 count() {
     local file=$1
     shift
     valgrind --tool=callgrind --callgrind-out-file="$file" \
-        --toggle-collect='BNKelvaneAudioProcessor::processBlock*' "$renderer" "$@" > /dev/null 2>&1
+        --toggle-collect='BNKelvaneAudioProcessor::processBlock*' "$renderer" "$@" > /dev/null 2> "$file.log" ||
+        { echo "callgrind failed on $*:" >&2; cat "$file.log" >&2; }
 }
 
 # The runs, at most `jobs` at a time; the presets are split into `jobs` shards.
@@ -50,8 +55,10 @@ wait
 
 for name in "${names[@]}"; do
     total=0
-    for file in "$out/$name".*; do
-        total=$((total + $(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$file")))
+    for file in "$out/$name".*[0-9]; do
+        n=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$file" 2> /dev/null || true)
+        [[ -n $n ]] || { echo "no count for $name" >&2; exit 1; }
+        total=$((total + n))
     done
     echo "$name $total"
 done

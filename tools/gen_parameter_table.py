@@ -2,6 +2,8 @@
 """Writes core/ParameterTable.generated.inc from parameter_declarations.py.
 
 Run from the repository root: python3 tools/gen_parameter_table.py
+With --check it writes nothing and fails unless the file is what it would write
+(a unit test runs it so).
 """
 
 import os
@@ -29,8 +31,16 @@ def main():
         )
     lines.append(" \\\n".join(rows))
     lines.append("")
-    with open(os.path.join(root, "core", "ParameterTable.generated.inc"), "w", newline="\n") as f:
-        f.write("\n".join(lines))
+    text = "\n".join(lines)
+    path = os.path.join(root, "core", "ParameterTable.generated.inc")
+    if "--check" in sys.argv[1:]:
+        with open(path, encoding="utf-8", newline="") as f:
+            if f.read() != text:
+                raise SystemExit("core/ParameterTable.generated.inc is not what tools/parameter_declarations.py "
+                                 "declares: run python3 tools/gen_parameter_table.py")
+        return
+    with open(path, "w", newline="\n") as f:
+        f.write(text)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, tests, fuzzers and benchmarks need. Safe to run again.
+# Installs every Debian package the build, tests, fuzzers, benchmarks and the scripts in tools/ need. Safe to run
+# again.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     g++-aarch64-linux-gnu qemu-user googletest
     xvfb xauth fonts-dejavu-core libxtst-dev
     fonts-league-spartan python3-pil
+    valgrind
 )
 
 missing=()
@@ -21,7 +23,11 @@ done
 
 if ((${#missing[@]})); then
     sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    if [[ $(id -u) -ne 0 ]]; then
+        source "$(dirname "$0")/require-tools.sh"
+        require_tool sudo sudo
+        sudo_cmd=(sudo)
+    fi
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

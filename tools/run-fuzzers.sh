@@ -11,12 +11,16 @@ build=${2:-"$root/build-fuzz"}
 targets=("${@:3}")
 ((${#targets[@]})) || targets=(state preset_file)
 source "$root/tools/sanitizer-env.sh"
+source "$root/tools/require-tools.sh"
+require_tool cmake cmake
+require_tool python3 python3
 
 # The preset fuzzer makes its documents folder inside a scratch home in the temp folder; remove it however the run ends.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 if [[ -z ${2:-} ]]; then
+    require_tool clang++ clang
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKELVANE_FUZZ=ON -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=OFF -DKELVANE_BENCHMARKS=OFF > /dev/null
 fi

@@ -61,13 +61,15 @@ host_tests() {
         ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -L host
 }
 
-# Sanitizers: clang, so the same tree also builds the fuzz targets.
+# Sanitizers: clang, so the same tree also builds the fuzz targets. The tests run on a virtual X display as the unit
+# stage's do, so the editor's tests that need one run here too.
 asan_ubsan() {
     CC=clang CXX=clang++ cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKELVANE_SANITIZE=ON -DKELVANE_FUZZ=ON -DKELVANE_HOST_TESTS=OFF -DKELVANE_BENCHMARKS=OFF &&
         cmake --build "$asan" -j"$jobs" &&
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            isolated ctest --test-dir "$asan" --output-on-failure --no-tests=error -j"$jobs" -L unit
+            isolated xvfb-run -a -s "-screen 0 1280x1024x24" \
+            ctest --test-dir "$asan" --output-on-failure --no-tests=error -j"$jobs" -L unit
 }
 
 # ThreadSanitizer: only the concurrency test, which plays, edits, loads and saves on several threads at once.

@@ -30,9 +30,20 @@
         // EchoModule.cpp includes "frame/FrameRoadBodies.h" and ends with
         template class FrameRoads<EchoModule>;
 
-    The engine takes it with one row in FxModuleList.h and its header's include in FxModuleSet.h; its parameters are
-    rows in tools/parameter_declarations.py (then python3 tools/gen_parameter_table.py) and its setters rows in
-    EngineSetterList.h.
+    Every place a new module takes, in this order (the README's layout section says more of each):
+    - its .h and .cpp under modules/, as above (an effect of another shape stops the build with the frame's message);
+    - one row in FxModuleList.h, at its place in the chain, the parameters and the editor's pages: its id, its
+      FxModuleSet member, its chain step, its activity flag and the tests' lists of every module follow from it;
+    - its header's include in FxModuleSet.h (else the build stops at its type);
+    - its row in MODULE_CONTROLS of tools/parameter_declarations.py and the parameter count there, then
+      python3 tools/gen_parameter_table.py (which stops, naming both lists, while a module of FxModuleList.h has no
+      row; a unit test fails while the generated table is out of date);
+    - its setters' rows in EngineSetterList.h (these build without; a unit test names each parameter left without);
+    - its row in watchedParameters in core/ParameterPush.cpp and in mixZeroRules in tests/unit/ModuleMixZeroTests.cpp
+      (the build stops without them, naming the table and the module);
+    - its row in PAGE_MODULES of tools/editor_layout.py, then the editor's generators (the unit tests' build stops
+      without it; a ninth page, which a 25th module needs, is the editor's own work);
+    - the new counts in the tests that pin the parameter set, which fail and name themselves.
 
     The road every sample takes (FrameRoadBodies.h): x itself while the follow mode is Inactive; otherwise the frame's
     values once a frame (progress t, sweep position, mix, input and output gain, FrameValues.h); x through both gains

@@ -13,11 +13,16 @@ class JuceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        createWindowManagerAtoms();
+        atoms = std::make_unique<WindowManagerAtoms>();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
-    void TearDown() override { juce.reset(); }
+    void TearDown() override
+    {
+        juce.reset();
+        atoms.reset();
+    }
 
 private:
+    std::unique_ptr<WindowManagerAtoms> atoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };

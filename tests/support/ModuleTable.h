@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSetterList.h"
+#include "EveryModule.h"
 #include "FxModuleSet.h"
 #include "ModuleControls.h"
 #include "ToneModuleRun.h"
@@ -22,34 +23,11 @@ template <typename Fn> void visitModuleType (FxModuleId id, Fn&& fn)
 {
     switch (id)
     {
-#define KELVANE_TABLE_TYPE(name)                                                                                       \
-    case FxModuleId::name:                                                                                             \
-        fn (static_cast<decltype (FxModuleSet::name)*> (nullptr));                                                     \
+#define KELVANE_TABLE_TYPE(id, Type)                                                                                   \
+    case FxModuleId::id:                                                                                               \
+        fn (static_cast<Type*> (nullptr));                                                                             \
         break;
-        KELVANE_TABLE_TYPE (gate)
-        KELVANE_TABLE_TYPE (sidechain)
-        KELVANE_TABLE_TYPE (fade)
-        KELVANE_TABLE_TYPE (lopass)
-        KELVANE_TABLE_TYPE (hipass)
-        KELVANE_TABLE_TYPE (telephone)
-        KELVANE_TABLE_TYPE (saturation)
-        KELVANE_TABLE_TYPE (distortion)
-        KELVANE_TABLE_TYPE (exciter)
-        KELVANE_TABLE_TYPE (bitcrusher)
-        KELVANE_TABLE_TYPE (lofi)
-        KELVANE_TABLE_TYPE (vinyl)
-        KELVANE_TABLE_TYPE (vibrato)
-        KELVANE_TABLE_TYPE (tremolo)
-        KELVANE_TABLE_TYPE (tapesim)
-        KELVANE_TABLE_TYPE (chorus)
-        KELVANE_TABLE_TYPE (flanger)
-        KELVANE_TABLE_TYPE (phaser)
-        KELVANE_TABLE_TYPE (deesser)
-        KELVANE_TABLE_TYPE (delay)
-        KELVANE_TABLE_TYPE (reverb)
-        KELVANE_TABLE_TYPE (spread)
-        KELVANE_TABLE_TYPE (compressor)
-        KELVANE_TABLE_TYPE (limiter)
+        KELVANE_FX_MODULES (KELVANE_TABLE_TYPE, KELVANE_TABLE_TYPE)
 #undef KELVANE_TABLE_TYPE
         case FxModuleId::count:
             break;
@@ -94,14 +72,6 @@ inline const std::vector<SweptControlRow>& sweptControlRows()
 #undef KELVANE_TABLE_SKIP
     return rows;
 }
-
-/** The 24 modules in chain order. */
-inline constexpr FxModuleId everyModule[] = {
-    FxModuleId::gate,      FxModuleId::sidechain,  FxModuleId::fade,       FxModuleId::lopass,  FxModuleId::hipass,
-    FxModuleId::telephone, FxModuleId::saturation, FxModuleId::distortion, FxModuleId::exciter, FxModuleId::bitcrusher,
-    FxModuleId::lofi,      FxModuleId::vinyl,      FxModuleId::vibrato,    FxModuleId::tremolo, FxModuleId::tapesim,
-    FxModuleId::chorus,    FxModuleId::flanger,    FxModuleId::phaser,     FxModuleId::deesser, FxModuleId::delay,
-    FxModuleId::reverb,    FxModuleId::spread,     FxModuleId::compressor, FxModuleId::limiter};
 
 /** Module `id` (of type Module) in Refresh mode with mix 100 %, and every effect control either held at 30 % of its
     range or swept from 30 % to 70 % of it, so filters, envelopes, oscillators, delay lines and any cached design

@@ -1,5 +1,7 @@
 #include "FxModuleSet.h"
+#include "OneRowPerModule.h"
 
+#include "EveryModule.h"
 #include "ModulationModuleRun.h"
 #include "ModuleControls.h"
 
@@ -71,8 +73,7 @@ float gainOf (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
 /** How a module's output at mix 0 follows from its input. */
 struct MixZeroRule
 {
-    FxModuleId id;
-    const char* name;
+    FxModuleId module;
     bool inputGain;    // the input gain applies
     bool outputGain;   // the output gain applies
     int delay;         // samples the dry signal is late by
@@ -85,33 +86,35 @@ constexpr int limiterLookAhead = -1; // the limiter's delay: its look-ahead
 // only (gate, telephone, saturation, distortion, vibrato, tapesim) it does not apply; where the dry part is the
 // ungained input (gate, saturation, distortion, lo-fi) the input gain does not.
 constexpr MixZeroRule mixZeroRules[] = {
-    {FxModuleId::gate, "gate", false, false, 0, 0.01f},
-    {FxModuleId::sidechain, "sidechain", true, true, 0, 0.3f},
-    {FxModuleId::fade, "fade", true, true, 0, 0.01f},
-    {FxModuleId::lopass, "lopass", true, true, 0, 0.01f},
-    {FxModuleId::hipass, "hipass", true, true, 0, 0.01f},
-    {FxModuleId::telephone, "telephone", true, false, 0, 0.01f},
-    {FxModuleId::saturation, "saturation", false, false, SaturationModule::latencySamples, 0.01f},
-    {FxModuleId::distortion, "distortion", false, false, 0, 0.01f},
-    {FxModuleId::exciter, "exciter", true, true, 0, 0.01f},
-    {FxModuleId::bitcrusher, "bitcrusher", true, true, 0, 0.01f},
-    {FxModuleId::lofi, "lofi", false, true, 0, 0.01f},
-    {FxModuleId::vinyl, "vinyl", true, true, 0, 0.01f},
-    {FxModuleId::vibrato, "vibrato", true, false, 0, 0.01f},
-    {FxModuleId::tremolo, "tremolo", true, true, 0, 0.01f},
-    {FxModuleId::tapesim, "tapesim", true, false, 0, 0.01f},
-    {FxModuleId::chorus, "chorus", true, true, 0, 0.01f},
-    {FxModuleId::flanger, "flanger", true, true, 0, 0.01f},
-    {FxModuleId::phaser, "phaser", true, true, 0, 0.01f},
-    {FxModuleId::deesser, "deesser", true, true, 0, 0.01f},
-    {FxModuleId::delay, "delay", true, true, 0, 0.01f},
-    {FxModuleId::reverb, "reverb", true, true, 0, 0.01f},
-    {FxModuleId::spread, "spread", true, true, 0, 0.01f},
-    {FxModuleId::compressor, "compressor", true, true, 0, 0.01f},
-    {FxModuleId::limiter, "limiter", true, true, limiterLookAhead, 0.01f},
+    {FxModuleId::gate, false, false, 0, 0.01f},
+    {FxModuleId::sidechain, true, true, 0, 0.3f},
+    {FxModuleId::fade, true, true, 0, 0.01f},
+    {FxModuleId::lopass, true, true, 0, 0.01f},
+    {FxModuleId::hipass, true, true, 0, 0.01f},
+    {FxModuleId::telephone, true, false, 0, 0.01f},
+    {FxModuleId::saturation, false, false, SaturationModule::latencySamples, 0.01f},
+    {FxModuleId::distortion, false, false, 0, 0.01f},
+    {FxModuleId::exciter, true, true, 0, 0.01f},
+    {FxModuleId::bitcrusher, true, true, 0, 0.01f},
+    {FxModuleId::lofi, false, true, 0, 0.01f},
+    {FxModuleId::vinyl, true, true, 0, 0.01f},
+    {FxModuleId::vibrato, true, false, 0, 0.01f},
+    {FxModuleId::tremolo, true, true, 0, 0.01f},
+    {FxModuleId::tapesim, true, false, 0, 0.01f},
+    {FxModuleId::chorus, true, true, 0, 0.01f},
+    {FxModuleId::flanger, true, true, 0, 0.01f},
+    {FxModuleId::phaser, true, true, 0, 0.01f},
+    {FxModuleId::deesser, true, true, 0, 0.01f},
+    {FxModuleId::delay, true, true, 0, 0.01f},
+    {FxModuleId::reverb, true, true, 0, 0.01f},
+    {FxModuleId::spread, true, true, 0, 0.01f},
+    {FxModuleId::compressor, true, true, 0, 0.01f},
+    {FxModuleId::limiter, true, true, limiterLookAhead, 0.01f},
 };
 
-static_assert (std::size (mixZeroRules) == numFxModules);
+#define KELVANE_CHECK_MIX_ZERO(id, Type) KELVANE_ONE_ROW_PER_MODULE (mixZeroRules, id)
+KELVANE_FX_MODULES (KELVANE_CHECK_MIX_ZERO, KELVANE_CHECK_MIX_ZERO)
+#undef KELVANE_CHECK_MIX_ZERO
 
 StereoSignal constantSignal (int frames, float level)
 {
@@ -126,17 +129,17 @@ TEST (ModuleMixZero, GivesTheDrySignalWithTheGainsOfTheMixFormulaAtZero)
     const auto input = moduleTestSignal (frames, 0.5f);
     for (const auto& rule : mixZeroRules)
     {
-        auto modules = modulesWith (rule.id);
-        auto& frame = frameOf (*modules, rule.id);
+        auto modules = modulesWith (rule.module);
+        auto& frame = frameOf (*modules, rule.module);
         setConstant (frame.mix, 0.0f);
         setSweep (frame.inputGain, 6.0f, 3.0f);
         setSweep (frame.outputGain, -12.0f, -9.0f);
-        restartCycle (*modules, rule.id);
-        const auto out = runModule (*modules, rule.id, input, cycle);
+        restartCycle (*modules, rule.module);
+        const auto out = runModule (*modules, rule.module, input, cycle);
 
         const int delay = rule.delay == limiterLookAhead ? modules->limiter.getLatencySamples() : rule.delay;
         // The fade module sweeps every value along its curve.
-        const int curve = rule.id == FxModuleId::fade ? (int)modules->fade.curve.get() : 0;
+        const int curve = rule.module == FxModuleId::fade ? (int)modules->fade.curve.get() : 0;
         const auto progress = [curve] (int i) { return FadeModule::curvedProgress ((float)i / (float)cycle, curve); };
         const float tolerance = gainOf (rule.toleranceDb) - 1.0f;
         int mismatches = 0;
@@ -149,10 +152,11 @@ TEST (ModuleMixZero, GivesTheDrySignalWithTheGainsOfTheMixFormulaAtZero)
                 const float expected = (*in)[(size_t)(i - delay)] * gIn * gOut;
                 if (std::abs ((*got)[(size_t)i] - expected) > tolerance * std::abs (expected) + 1.0e-6f &&
                     mismatches++ == 0)
-                    ADD_FAILURE() << rule.name << ", frame " << i << ": " << (*got)[(size_t)i] << " for " << expected;
+                    ADD_FAILURE() << moduleName (rule.module) << ", frame " << i << ": " << (*got)[(size_t)i] << " for "
+                                  << expected;
             }
         }
-        EXPECT_EQ (mismatches, 0) << rule.name;
+        EXPECT_EQ (mismatches, 0) << moduleName (rule.module);
     }
 }
 
@@ -165,15 +169,15 @@ TEST (ModuleMixZero, MixRisingFromZeroStartsWithoutAStep)
     constexpr float level = 0.25f;
     for (const auto& rule : mixZeroRules)
     {
-        auto modules = modulesWith (rule.id);
-        auto& frame = frameOf (*modules, rule.id);
+        auto modules = modulesWith (rule.module);
+        auto& frame = frameOf (*modules, rule.module);
         setConstant (frame.mix, 0.0f);
         setConstant (frame.inputGain, 6.0f);
         setConstant (frame.outputGain, -12.0f);
-        restartCycle (*modules, rule.id);
-        const auto held = runModule (*modules, rule.id, constantSignal (512, level), cycle);
+        restartCycle (*modules, rule.module);
+        const auto held = runModule (*modules, rule.module, constantSignal (512, level), cycle);
         frame.mix.setEnd (100.0f);
-        const auto rising = runModule (*modules, rule.id, constantSignal (4096, level), cycle);
+        const auto rising = runModule (*modules, rule.module, constantSignal (4096, level), cycle);
 
         for (const auto& [before, after] : {std::pair{&held.left, &rising.left}, std::pair{&held.right, &rising.right}})
         {
@@ -189,7 +193,7 @@ TEST (ModuleMixZero, MixRisingFromZeroStartsWithoutAStep)
                 }
                 previous = (*after)[i];
             }
-            EXPECT_LT (largestStep, 1.0e-3f * level) << rule.name << ", frame " << where;
+            EXPECT_LT (largestStep, 1.0e-3f * level) << moduleName (rule.module) << ", frame " << where;
         }
     }
 }

@@ -142,6 +142,35 @@ TEST (SpreadModule, OnAMonoTrackTheMissingRightChannelIsSilence)
     }
 }
 
+TEST (SpreadModule, AThirdChannelStandsInForTheRightOne)
+{
+    // The module keeps two channels of state and counts any channel above 1 as channel 1: a third channel's sample
+    // becomes the right input that the next frame's channel-0 call reads, and it gets the right output back. At full
+    // mix every output is then that of a stereo run whose right channel is the third; the width above 50 % runs
+    // the right channel's delay line too.
+    constexpr int frames = 4800, cycle = 1 << 20;
+    const auto signal = moduleTestSignal (frames, 0.5f);
+    std::vector<float> third ((size_t)frames);
+    for (size_t i = 0; i < third.size(); ++i)
+        third[i] = 0.4f * std::sin (0.07f * (float)i + 2.0f);
+    SpreadModule spread, stereo;
+    prepareSpread (spread, 80.0f);
+    prepareSpread (stereo, 80.0f);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto sample = [&] (SpreadModule& module, float x, int channel)
+        { return module.processSample (x, channel, i, cycle, i, cycle); };
+        const float left = sample (spread, signal.left[(size_t)i], 0);
+        const float right = sample (spread, signal.right[(size_t)i], 1);
+        const float extra = sample (spread, third[(size_t)i], 2);
+        ASSERT_EQ (left, sample (stereo, signal.left[(size_t)i], 0)) << "frame " << i;
+        const float expectedRight = sample (stereo, third[(size_t)i], 1);
+        ASSERT_EQ (extra, expectedRight) << "frame " << i;
+        // Channel 1's own sample enters only through the mix, whose dry part is 0 here but for rounding.
+        ASSERT_NEAR (right, expectedRight, 1.0e-6f) << "frame " << i;
+    }
+}
+
 TEST (SpreadModule, TheWidthGlidesToANewValueInTwentyMilliseconds)
 {
     // A left-only Nyquist tone makes a side of half the input; after a step of the width from 0 to 50 % the side
