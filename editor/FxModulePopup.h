@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FxModuleId.h"
 #include "HoverWidgets.h"
 #include "PopupControls.h"
 #include "PopupRangeSlider.h"
@@ -37,7 +38,7 @@ struct ModuleControlSpec
 class FxModulePopup : public juce::Component, private juce::AudioProcessorValueTreeState::Listener, private juce::Timer
 {
 public:
-    static constexpr int numModules = 24;
+    static constexpr int numModules = numFxModules;
 
     /** `owner` hides and shows its main controls around the popup; it may be null. */
     FxModulePopup (BNKelvaneAudioProcessorEditor* owner, juce::AudioProcessorValueTreeState& state);

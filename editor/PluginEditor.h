@@ -30,6 +30,9 @@ class BNKelvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
 {
 public:
     static constexpr int numSlots = 3;
+    static_assert (SkinImages::numPages * numSlots == FxModulePopup::numModules,
+                   "the editor's pages (SkinImages::numPages, each with its skin) must hold the modules of "
+                   "engine/FxModuleList.h three a page");
     static constexpr int freezeNoticeTicks = 50;
 
     BNKelvaneAudioProcessorEditor (BNKelvaneAudioProcessor& owner, juce::AudioProcessorValueTreeState& state);

@@ -42,7 +42,7 @@
     - its row in watchedParameters in core/ParameterPush.cpp and in mixZeroRules in tests/unit/ModuleMixZeroTests.cpp
       (the build stops without them, naming the table and the module);
     - its row in PAGE_MODULES of tools/editor_layout.py, then the editor's generators (the unit tests' build stops
-      without it; a ninth page, which a 25th module needs, is the editor's own work);
+      without it; a 25th module needs a ninth page, its skin and SkinImages::numPages, which the build checks);
     - the new counts in the tests that pin the parameter set, which fail and name themselves.
 
     The road every sample takes (FrameRoadBodies.h): x itself while the follow mode is Inactive; otherwise the frame's

@@ -516,7 +516,7 @@ TEST (PresetBarQuestion, SitsOverTheEditorAndInsideTheScreen)
 
 TEST_F (PresetBarFixture, OverwriteQuestionStaysOnTheScreenWithTheEditorAtItsTop)
 {
-    // The question is a real window: without an X display (the sanitizer run) there is no screen to stay on.
+    // The question is a real window: without an X display there is no screen to stay on.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     if (display == nullptr || !juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         GTEST_SKIP() << "needs a display";
