@@ -42,6 +42,11 @@ isolated() {
     return "$status"
 }
 
+# Runs a command on a virtual X display of its own, where the editor's tests put their windows.
+on_display() {
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
 # The stages. Each chains its steps with && (a function run as a stage does not stop at a failing step by
 # itself, since the caller tests its status).
 build_all() {
@@ -51,14 +56,12 @@ build_all() {
 
 # Unit tests and the concurrency test; the editor's tests put windows on an X display.
 unit_tests() {
-    isolated xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -LE host
+    isolated on_display ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -LE host
 }
 
 # The editor needs an X display.
 host_tests() {
-    isolated xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -L host
+    isolated on_display ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -L host
 }
 
 # Sanitizers: clang, so the same tree also builds the fuzz targets. The tests run on a virtual X display as the unit
@@ -68,8 +71,7 @@ asan_ubsan() {
         -DKELVANE_SANITIZE=ON -DKELVANE_FUZZ=ON -DKELVANE_HOST_TESTS=OFF -DKELVANE_BENCHMARKS=OFF &&
         cmake --build "$asan" -j"$jobs" &&
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            isolated xvfb-run -a -s "-screen 0 1280x1024x24" \
-            ctest --test-dir "$asan" --output-on-failure --no-tests=error -j"$jobs" -L unit
+            isolated on_display ctest --test-dir "$asan" --output-on-failure --no-tests=error -j"$jobs" -L unit
 }
 
 # ThreadSanitizer: only the concurrency test, which plays, edits, loads and saves on several threads at once.

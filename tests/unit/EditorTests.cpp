@@ -915,15 +915,18 @@ TEST_F (DoubleClickFixture, AnAltClickResetsAndHoldsThroughAShakeButNotWithShift
     }
 }
 
-// A reset that outlived its release ends when the control is pressed again, and before a page step rebinds the knobs:
-// its gestures end on the parameters they began on, before the next press's begin.
+// A reset that outlived its release ends when the control is pressed again (an Alt press that drags the end value
+// too), and before a page step rebinds the knobs: its gestures end on the parameters they began on, before the next
+// press's begin, and its timer writes nothing over what the next press does.
 TEST_F (DoubleClickFixture, AResetThatOutlivedItsReleaseEndsAtTheNextPressOrPageStep)
 {
     auto& knob = *editor.moduleKnobs[0];
     const auto point = pointOn (knob);
-    for (const bool pageStep : {false, true})
+    const auto up = point - juce::Point<float> (0.0f, 20.0f);
+    const int alt = juce::ModifierKeys::altModifier;
+    for (const char* next : {"press", "Alt press", "page step"})
     {
-        SCOPED_TRACE (pageStep ? "page step" : "next press");
+        SCOPED_TRACE (next);
         goToPage (1);
         set ("gateThreshold", -50.0f);
         window.later (1000);
@@ -937,14 +940,26 @@ TEST_F (DoubleClickFixture, AResetThatOutlivedItsReleaseEndsAtTheNextPressOrPage
         window.release (point);
         ASSERT_TRUE (knob.resetPress.isOpen());
         EXPECT_EQ (host.unbalancedGestures(), "gateThreshold gateThresholdRange");
-        if (pageStep)
+        window.later (1000);
+        if (juce::String (next) == "page step")
         {
             editor.stepPage (1);
             EXPECT_EQ (host.trace ("gateThreshold"), "begin end begin set end");
         }
+        else if (juce::String (next) == "Alt press")
+        {
+            window.press (point, alt);
+            window.dragTo (up, alt);
+            window.release (up, alt);
+            EXPECT_EQ (host.trace ("gateThreshold"), "begin end begin set end");
+            EXPECT_EQ (host.trace ("gateThresholdRange"), "begin set end begin set end");
+            const float end = get ("gateThresholdRange");
+            EXPECT_GT (end, defaultOf ("gateThresholdRange") + 1.0f);
+            EditorWindow::tickFor (knob.resetPress, 150);
+            EXPECT_FLOAT_EQ (get ("gateThresholdRange"), end);
+        }
         else
         {
-            window.later (1000);
             window.press (point);
             EXPECT_EQ (host.trace ("gateThreshold"), "begin end begin set end begin");
             window.release (point);
